@@ -1,0 +1,111 @@
+#include "engine/core/Passes.h"
+
+#include <memory>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/SceneManager.h"
+
+namespace engine {
+
+bool Passes::dirty_ = true;
+
+namespace {
+
+// Shared so that a pass keeps its own order alive while a hook forces a rebuild.
+std::shared_ptr<std::vector<Passes::Entry>>& Current() {
+    static std::shared_ptr<std::vector<Passes::Entry>> order =
+        std::make_shared<std::vector<Passes::Entry>>();
+    return order;
+}
+
+void Collect(const GameObject& go, std::vector<Passes::Entry>& out) {
+    for (const auto& c : go.components()) {
+        out.push_back({c.get(), c->slot(), c->generation()});
+    }
+    const Transform& t = go.transform();
+    for (std::size_t i = 0; i < t.childCount(); ++i)
+        Collect(t.GetChild(i).gameObject(), out);
+}
+
+bool Runnable(const Component& c) {
+    return Lifecycle::Started(c) && !Lifecycle::Destroying(c) && c.enabledForHooks() &&
+           c.gameObject().activeInHierarchy();
+}
+
+template <class Fn>
+void RunPass(const std::shared_ptr<std::vector<Passes::Entry>>& order, Fn&& fn) {
+    for (const Passes::Entry& e : *order) {
+        Object* o = Object::Lookup(e.slot, e.generation);
+        if (o == nullptr) continue;
+        fn(*e.component);
+    }
+}
+
+}  // namespace
+
+const std::vector<Passes::Entry>& Passes::Order() {
+    if (dirty_) {
+        auto fresh = std::make_shared<std::vector<Entry>>();
+        fresh->reserve(Current()->size());
+        for (Scene* scene : SceneManager::loadedScenes()) {
+            for (const auto& root : scene->roots())
+                Collect(*root, *fresh);
+        }
+        Current() = std::move(fresh);
+        dirty_ = false;
+    }
+    return *Current();
+}
+
+void Passes::FixedUpdate() {
+    Order();
+    auto order = Current();
+    RunPass(order, [](Component& c) {
+        if (Runnable(c)) c.FixedUpdate();
+    });
+}
+
+void Passes::StartAndUpdate() {
+    Order();
+    auto order = Current();
+    RunPass(order, [](Component& c) {
+        if (!Lifecycle::Started(c) && Lifecycle::Awoken(c) && !Lifecycle::Destroying(c) &&
+            c.enabledForHooks() && c.gameObject().activeInHierarchy()) {
+            Lifecycle::MarkStarted(c);
+            c.Start();
+        }
+    });
+    RunPass(order, [](Component& c) {
+        if (Runnable(c)) c.Update();
+    });
+}
+
+void Passes::LateUpdate() {
+    Order();
+    auto order = Current();
+    RunPass(order, [](Component& c) {
+        if (Runnable(c)) c.LateUpdate();
+    });
+}
+
+void Passes::ForEachActive(const std::function<void(Component&)>& fn) {
+    Order();
+    auto order = Current();
+    RunPass(order, [&fn](Component& c) {
+        if (Lifecycle::Awoken(c) && !Lifecycle::Destroying(c) && c.enabledForHooks() &&
+            c.gameObject().activeInHierarchy()) {
+            fn(c);
+        }
+    });
+}
+
+std::size_t Passes::OrderSize() {
+    return Order().size();
+}
+
+void Passes::Reset() {
+    Current() = std::make_shared<std::vector<Entry>>();
+    dirty_ = true;
+}
+
+}  // namespace engine

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Matrix4x4.h"
+#include "engine/core/Quaternion.h"
+#include "engine/core/Vector3.h"
+
+namespace engine {
+
+// Placement of an object in its parent's space, and the owner of its children. World values
+// are derived from the chain of parents on every read.
+class Transform final : public Component {
+public:
+    Transform() = default;
+    ~Transform() override;
+
+    Vector3 localPosition() const { return localPosition_; }
+    void SetLocalPosition(Vector3 p) { localPosition_ = p; }
+    Quaternion localRotation() const { return localRotation_; }
+    void SetLocalRotation(Quaternion q) { localRotation_ = q.Normalized(); }
+    Vector3 localScale() const { return localScale_; }
+    void SetLocalScale(Vector3 s) { localScale_ = s; }
+    // Local rotation as Euler angles in degrees (z, then x, then y).
+    Vector3 localEulerAngles() const { return localRotation_.EulerAngles(); }
+    void SetLocalEulerAngles(Vector3 degrees) { SetLocalRotation(Quaternion::Euler(degrees)); }
+
+    Vector3 position() const;
+    void SetPosition(Vector3 worldPosition);
+    Quaternion rotation() const;
+    void SetRotation(Quaternion worldRotation);
+    Vector3 eulerAngles() const { return rotation().EulerAngles(); }
+    void SetEulerAngles(Vector3 degrees) { SetRotation(Quaternion::Euler(degrees)); }
+    // World scale as the product of local scales; exact without skew.
+    Vector3 lossyScale() const;
+    void SetPositionAndRotation(Vector3 worldPosition, Quaternion worldRotation);
+
+    Vector3 right() const { return rotation() * Vector3::Right(); }
+    Vector3 up() const { return rotation() * Vector3::Up(); }
+    Vector3 forward() const { return rotation() * Vector3::Forward(); }
+
+    Matrix4x4 localToWorldMatrix() const;
+    Matrix4x4 worldToLocalMatrix() const { return localToWorldMatrix().Inverse(); }
+
+    // Local point to world point (with position, rotation and scale).
+    Vector3 TransformPoint(Vector3 localPoint) const;
+    Vector3 InverseTransformPoint(Vector3 worldPoint) const;
+    // Local direction to world direction (rotation only).
+    Vector3 TransformDirection(Vector3 localDirection) const;
+    Vector3 InverseTransformDirection(Vector3 worldDirection) const;
+    // Local vector to world vector (rotation and scale, no position).
+    Vector3 TransformVector(Vector3 localVector) const;
+    Vector3 InverseTransformVector(Vector3 worldVector) const;
+
+    void Translate(Vector3 delta, bool worldSpace = false);
+    void Rotate(Vector3 eulerDegrees, bool worldSpace = false);
+    // Turns forward towards a world point, keeping up as near to worldUp as possible.
+    void LookAt(Vector3 worldPoint, Vector3 worldUp = Vector3::Up());
+
+    Transform* parent() const { return parent_; }
+    Transform& root();
+    // Moves this object under parent (null: to the root of its scene). With worldPositionStays
+    // the world placement is kept, otherwise the local values are.
+    void SetParent(Transform* parent, bool worldPositionStays = true);
+    bool IsChildOf(const Transform& ancestor) const;
+
+    std::size_t childCount() const { return children_.size(); }
+    Transform& GetChild(std::size_t index) const;
+    // The first direct child with this name, or a descendant by "a/b/c"; null when none.
+    Transform* Find(const std::string& nameOrPath) const;
+    std::size_t GetSiblingIndex() const;
+    void SetSiblingIndex(std::size_t index);
+    void SetAsFirstSibling() { SetSiblingIndex(0); }
+    void SetAsLastSibling();
+    void DetachChildren();
+
+    // Engine internals: ownership of child objects.
+    void InternalAdoptChild(std::unique_ptr<GameObject> child, std::size_t index);
+    std::unique_ptr<GameObject> InternalReleaseChild(GameObject& child);
+    void DetachChildrenForDestruction();
+
+private:
+    Vector3 localPosition_;
+    Quaternion localRotation_ = Quaternion::Identity();
+    Vector3 localScale_{1, 1, 1};
+    Transform* parent_ = nullptr;
+    std::vector<std::unique_ptr<GameObject>> children_;
+};
+
+}  // namespace engine
