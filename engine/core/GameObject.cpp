@@ -163,6 +163,7 @@ void Lifecycle::Activate(Component& c) {
     if (!c.enableCalled_ && c.enabledForHooks() && c.gameObject().activeInHierarchy() &&
         !c.destroying_) {
         c.enableCalled_ = true;
+        if (!c.started_) Passes::QueueStart(c);
         c.OnEnable();
     }
 }

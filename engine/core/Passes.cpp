@@ -18,9 +18,16 @@ std::shared_ptr<std::vector<Passes::Entry>>& Current() {
     return order;
 }
 
+std::vector<Passes::Entry>& PendingStarts() {
+    static std::vector<Passes::Entry> pending;
+    return pending;
+}
+
 void Collect(const GameObject& go, std::vector<Passes::Entry>& out) {
-    for (const auto& c : go.components()) {
-        out.push_back({c.get(), c->slot(), c->generation()});
+    // The transform (always first) has no per-frame hooks.
+    const auto& comps = go.components();
+    for (std::size_t i = 1; i < comps.size(); ++i) {
+        out.push_back({comps[i].get(), comps[i]->slot(), comps[i]->generation()});
     }
     const Transform& t = go.transform();
     for (std::size_t i = 0; i < t.childCount(); ++i)
@@ -65,16 +72,26 @@ void Passes::FixedUpdate() {
     });
 }
 
+void Passes::QueueStart(Component& c) {
+    PendingStarts().push_back({&c, c.slot(), c.generation()});
+}
+
 void Passes::StartAndUpdate() {
-    Order();
-    auto order = Current();
-    RunPass(order, [](Component& c) {
+    // Only components enabled since the last pass wait for Start; a component disabled or
+    // deactivated before its turn is queued again by its next OnEnable.
+    std::vector<Entry> pending;
+    pending.swap(PendingStarts());
+    for (const Entry& e : pending) {
+        if (Object::Lookup(e.slot, e.generation) == nullptr) continue;
+        Component& c = *e.component;
         if (!Lifecycle::Started(c) && Lifecycle::Awoken(c) && !Lifecycle::Destroying(c) &&
             c.enabledForHooks() && c.gameObject().activeInHierarchy()) {
             Lifecycle::MarkStarted(c);
             c.Start();
         }
-    });
+    }
+    Order();
+    auto order = Current();
     RunPass(order, [](Component& c) {
         if (Runnable(c)) c.Update();
     });
@@ -105,6 +122,7 @@ std::size_t Passes::OrderSize() {
 
 void Passes::Reset() {
     Current() = std::make_shared<std::vector<Entry>>();
+    PendingStarts().clear();
     dirty_ = true;
 }
 

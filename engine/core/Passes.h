@@ -16,13 +16,16 @@ public:
     // The hierarchy or a component list changed: rebuild the order before the next pass.
     static void MarkDirty() { dirty_ = true; }
 
+    // A component was enabled and has not started: it starts before the next Update pass.
+    static void QueueStart(Component& c);
+
     static void FixedUpdate();
     // Start of every enabled component that has not started, then Update of all started ones.
     static void StartAndUpdate();
     static void LateUpdate();
     // Calls fn for every active, enabled, awoken component (for broadcast hooks).
     static void ForEachActive(const std::function<void(Component&)>& fn);
-    // Number of components in the current order (tests and benchmarks).
+    // Number of components with per-frame hooks in the current order (tests and benchmarks).
     static std::size_t OrderSize();
     static void Reset();
 

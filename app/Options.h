@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace app {
+
+// What the command line asked for.
+struct Options {
+    enum class Mode { Play, Check, Help };
+    Mode mode = Mode::Play;
+    bool headless = false;
+    std::string scene;        // empty: the project's first scene
+    long frames = -1;         // -1: until the game quits (window) or the headless default
+    std::string prefsPath;    // empty: the user's data folder
+    std::string reportPath;   // empty: no report
+    std::string contentRoot;  // empty: the built-in content folder
+    std::string checkDir;     // for check: the content folder to check
+    // Preferences to store before the first scene loads (tools and tests set up a run this way).
+    struct PrefSetting {
+        std::string key;
+        bool isFloat = false;
+        int intValue = 0;
+        float floatValue = 0;
+    };
+    std::vector<PrefSetting> prefSettings;
+};
+
+// Parses argv; false with a message in error when the command line is not valid.
+bool ParseOptions(const std::vector<std::string>& args, Options& options, std::string& error);
+
+// The usage text.
+const char* UsageText();
+
+}  // namespace app

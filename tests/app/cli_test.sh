@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# Runs the game binary the way a newcomer, CI and the tools do, and checks what comes out.
+# usage: cli_test.sh CASE BURROW_BINARY CONTENT_DIR
+set -u
+case_name=$1
+burrow=$2
+content=$3
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export HOME="$work/home" XDG_DATA_HOME="$work/data"
+unset DISPLAY WAYLAND_DISPLAY
+
+fail() {
+  echo "FAIL: $*"
+  exit 1
+}
+
+# expect_json_line FILE REGEX: the pretty-printed report has a line matching REGEX.
+expect_line() {
+  grep -Eq "$2" "$1" || { cat "$1"; fail "$1 has no line matching $2"; }
+}
+
+case "$case_name" in
+  headless_run)
+    "$burrow" --headless --frames 300 || fail "exit code $?"
+    [ -f "$XDG_DATA_HOME/burrow/prefs.sqlite3" ] || fail "no store in the user's data folder"
+    ;;
+  report)
+    "$burrow" --headless --frames 300 --prefs "$work/p.db" --report "$work/r.json" || fail "exit code $?"
+    expect_line "$work/r.json" '"scene": "MainMenu"'
+    expect_line "$work/r.json" '"frames": 300'
+    expect_line "$work/r.json" '"exitCode": 0'
+    expect_line "$work/r.json" '"prefs": \{'
+    ;;
+  prefs_persist)
+    "$burrow" --headless --frames 10 --prefs "$work/p.db" --pref Test.Count=7 --pref Test.Ratio=0.25 \
+      || fail "first run: exit code $?"
+    "$burrow" --headless --frames 10 --prefs "$work/p.db" --report "$work/r.json" || fail "second run: exit code $?"
+    expect_line "$work/r.json" '"Test.Count": 7'
+    expect_line "$work/r.json" '"Test.Ratio": 0.25'
+    ;;
+  prefs_corrupt)
+    head -c 4096 /dev/urandom > "$work/p.db"
+    cp "$work/p.db" "$work/original"
+    "$burrow" --headless --frames 10 --prefs "$work/p.db" --report "$work/r.json" 2> "$work/err" \
+      || fail "exit code $?"
+    [ "$(grep -c 'prefs:' "$work/err")" = 1 ] || { cat "$work/err"; fail "expected one line about the store"; }
+    moved=$(ls "$work" | grep '^p\.db\.bad-' | head -n 1)
+    [ -n "$moved" ] || fail "the bad store was not kept"
+    cmp -s "$work/$moved" "$work/original" || fail "the kept store differs from the bad one"
+    expect_line "$work/r.json" '"prefs": \{\}'
+    ;;
+  bad_scene)
+    "$burrow" --headless --frames 10 --scene NoSuchScene --prefs "$work/p.db" 2> "$work/err"
+    code=$?
+    [ "$code" = 2 ] || fail "exit code $code, expected 2"
+    grep -q 'NoSuchScene' "$work/err" || { cat "$work/err"; fail "the error does not name the scene"; }
+    ;;
+  check_clean)
+    "$burrow" check "$content" || fail "shipped content is not clean"
+    ;;
+  check_broken)
+    cp -r "$content" "$work/content"
+    mkdir -p "$work/content/templates/broken"
+    printf '{"name": "x", "components": [' > "$work/content/templates/broken/BadJson.json"
+    printf '{"name": "x", "components": [{"type": "NoSuchComponent"}]}' \
+      > "$work/content/templates/broken/UnknownType.json"
+    printf '{"name": "x", "transform": {"position": [0, 0, 0], "nope": 1}}' \
+      > "$work/content/templates/broken/UnknownField.json"
+    printf '{"name": "x", "active": "yes"}' > "$work/content/templates/broken/WrongType.json"
+    printf '{"objects": [{"name": "a"}, {"template": "templates/broken/Missing", "name": "b"}]}' \
+      > "$work/content/scenes/BrokenRef.json"
+    printf '{"objects": [{"name": "a", "children": [{"template": "../outside"}]}]}' \
+      > "$work/content/scenes/DotDot.json"
+    printf '{"objects": [{"template": "/etc/passwd"}]}' > "$work/content/scenes/Absolute.json"
+    "$burrow" check "$work/content" > "$work/out"
+    code=$?
+    [ "$code" != 0 ] || fail "check passed broken content"
+    for needle in 'BadJson.json' 'UnknownType.json: /components/0' 'UnknownField.json: /transform/nope' \
+        'WrongType.json: /active' 'BrokenRef.json: /objects/1' 'DotDot.json: /objects/0/children/0' \
+        'Absolute.json: /objects/0'; do
+      grep -qF "$needle" "$work/out" || { cat "$work/out"; fail "no error naming $needle"; }
+    done
+    ;;
+  no_display)
+    "$burrow" --frames 1 2> "$work/err"
+    code=$?
+    [ "$code" = 2 ] || fail "exit code $code, expected 2"
+    [ "$(wc -l < "$work/err")" = 1 ] || { cat "$work/err"; fail "expected one line"; }
+    ;;
+  *)
+    fail "unknown case $case_name"
+    ;;
+esac
+echo "ok: $case_name"
