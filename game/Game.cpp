@@ -1,11 +1,79 @@
 #include "game/Game.h"
 
+#include "engine/content/TypeRegistry.h"
+#include "engine/core/Application.h"
+#include "engine/core/RunReport.h"
+#include "engine/physics/PhysicsTypes.h"
+#include "game/eating/PlayerEating.h"
+#include "game/input/InputController.h"
+#include "game/powerups/PowerUpType.h"
+#include "game/sand/Level.h"
+#include "game/session/GameManager.h"
+#include "game/session/GameState.h"
+#include "game/session/LevelController.h"
+#include "game/session/RecoveredLevelFlow.h"
+#include "game/session/RecoverySession.h"
+#include "game/session/TargetFPS.h"
+#include "game/ui/RecoveryUI.h"
+
 namespace game {
+
+namespace {
+
+void RegisterTypes() {
+    using engine::TypeRegistry;
+    // Until the physics layer registers its own types with the engine.
+    engine::RegisterPhysicsTypes();
+
+    TypeRegistry::Enum<PowerUpType>("PowerUpType", {{"Shield", PowerUpType::Shield},
+                                                    {"Magnet", PowerUpType::Magnet},
+                                                    {"SandBooster", PowerUpType::SandBooster},
+                                                    {"All", PowerUpType::All}});
+    TypeRegistry::Enum<GameState>("GameState", {{"GameInit", GameState::GameInit},
+                                                {"GameStart", GameState::GameStart},
+                                                {"LevelFailed", GameState::LevelFailed},
+                                                {"LevelComplete", GameState::LevelComplete},
+                                                {"Retry", GameState::Retry}});
+
+    TypeRegistry::Component<Level>("Level");
+    TypeRegistry::Component<PlayerEating>("PlayerEating");
+    TypeRegistry::Component<InputController>("InputController");
+    TypeRegistry::Component<RecoveryUI>("RecoveryUI");
+    TypeRegistry::Component<TargetFPS>("TargetFPS");
+    TypeRegistry::Component<LevelController>("LevelController");
+    TypeRegistry::Component<GameManager>("GameManager");
+    TypeRegistry::Component<RecoverySession>("RecoverySession");
+    TypeRegistry::Component<RecoveredLevelFlow>("RecoveredLevelFlow");
+}
+
+void RegisterStartupHooks() {
+    using Phase = engine::Application::StartupPhase;
+    engine::Application::AddStartupHook(Phase::BeforeFirstSceneLoad,
+                                        &RecoverySession::ResetStatics);
+    engine::Application::AddStartupHook(Phase::AfterFirstSceneLoad, &RecoverySession::Boot);
+}
+
+void RegisterReportFields() {
+    using engine::RunReport;
+    RunReport::AddField("LevelNumber",
+                        [] { return RunReport::Value(RecoverySession::LevelNumber()); });
+    RunReport::AddField("LevelCount",
+                        [] { return RunReport::Value(RecoverySession::LevelCount()); });
+    RunReport::AddField("Eaten", [] { return RunReport::Value(RecoverySession::Eaten()); });
+    RunReport::AddField("Target", [] { return RunReport::Value(RecoverySession::Target()); });
+    RunReport::AddField("Failed", [] { return RunReport::Value(RecoverySession::Failed()); });
+    RunReport::AddField("Complete", [] { return RunReport::Value(RecoverySession::Complete()); });
+}
+
+}  // namespace
 
 void RegisterGame() {
     static bool registered = false;
     if (registered) return;
     registered = true;
+    RegisterTypes();
+    RegisterStartupHooks();
+    RegisterReportFields();
 }
 
 }  // namespace game

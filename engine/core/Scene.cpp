@@ -7,7 +7,12 @@
 
 namespace engine {
 
-Scene::Scene(std::string name, bool live) : name_(std::move(name)), live_(live) {}
+namespace {
+std::uint64_t g_nextHandle = 1;
+}
+
+Scene::Scene(std::string name, bool live)
+    : name_(std::move(name)), handle_(g_nextHandle++), live_(live) {}
 
 Scene::~Scene() {
     while (!roots_.empty())

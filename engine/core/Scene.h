@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,9 @@ public:
     Scene& operator=(const Scene&) = delete;
 
     const std::string& name() const { return name_; }
+    // Unique for the whole run: a later scene never gets the handle of an earlier one, even at
+    // the same address.
+    std::uint64_t handle() const { return handle_; }
     // False for the asset scene: its objects never run hooks.
     bool live() const { return live_; }
     bool isLoaded() const { return loaded_; }
@@ -36,6 +40,7 @@ public:
 
 private:
     std::string name_;
+    std::uint64_t handle_;
     bool live_;
     bool loaded_ = false;
     std::vector<std::unique_ptr<GameObject>> roots_;
