@@ -45,14 +45,18 @@ bool ParsePref(const std::string& text, Options::PrefSetting& out) {
 
 const char* UsageText() {
     return "usage: burrow [--headless] [--scene NAME] [--frames N] [--prefs PATH]\n"
-           "              [--report OUT.json] [--content DIR] [--pref KEY=VALUE]...\n"
+           "              [--report OUT.json] [--input SCRIPT.json] [--screenshot FILE.png]\n"
+           "              [--content DIR] [--pref KEY=VALUE]...\n"
            "       burrow check [DIR]\n"
            "\n"
+           "  (no --headless)   open a portrait window; the mouse acts as the finger\n"
            "  --headless        run without a window or sound, on a fixed 1/60 s clock\n"
            "  --scene NAME      start in content/scenes/NAME.json instead of the first scene\n"
-           "  --frames N        stop after N frames (headless default: 600)\n"
+           "  --frames N        stop after N frames (headless default: 600; window: until closed)\n"
            "  --prefs PATH      preferences store to use (default: the user's data folder)\n"
            "  --report OUT.json write what the run ended with as JSON\n"
+           "  --input SCRIPT    play the touches and mouse drags of an input script\n"
+           "  --screenshot PNG  write the last frame (frame N of --frames) to a PNG\n"
            "  --content DIR     content folder (default: the one beside the sources)\n"
            "  --pref KEY=VALUE  store a preference (int or float) before the first scene\n"
            "  check [DIR]       validate every scene, template and resource; exit 0 when clean\n";
@@ -96,6 +100,10 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
             if (!value(a, o.prefsPath)) return false;
         } else if (a == "--report") {
             if (!value(a, o.reportPath)) return false;
+        } else if (a == "--input") {
+            if (!value(a, o.inputScript)) return false;
+        } else if (a == "--screenshot") {
+            if (!value(a, o.screenshot)) return false;
         } else if (a == "--content") {
             if (!value(a, o.contentRoot)) return false;
         } else if (a == "--pref") {

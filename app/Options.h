@@ -14,6 +14,8 @@ struct Options {
     long frames = -1;         // -1: until the game quits (window) or the headless default
     std::string prefsPath;    // empty: the user's data folder
     std::string reportPath;   // empty: no report
+    std::string inputScript;  // empty: no scripted input
+    std::string screenshot;   // empty: no screenshot
     std::string contentRoot;  // empty: the built-in content folder
     std::string checkDir;     // for check: the content folder to check
     // Preferences to store before the first scene loads (tools and tests set up a run this way).

@@ -1,18 +1,30 @@
-// The game program and its tools: the headless runner, the content checker and (later) the window.
+// The game program and its tools: the window, the headless runner and the content checker.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include <memory>
+#include <optional>
 #include "app/Options.h"
 #include "app/Report.h"
+
+#include "engine/EngineSetup.h"
 #include "engine/content/Content.h"
 #include "engine/content/ContentCheck.h"
 #include "engine/content/ProjectSettings.h"
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/Screen.h"
+#include "engine/input/InputScript.h"
+#include "engine/input/InputScriptPlayer.h"
+#include "engine/platform/EventPump.h"
+#include "engine/platform/Platform.h"
+#include "engine/platform/WindowLoop.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/render/RenderModule.h"
+#include "engine/render/Screenshot.h"
 #include "game/Game.h"
 
 namespace {
@@ -26,8 +38,6 @@ std::string ContentRoot(const app::Options& o) {
 }
 
 int RunCheck(const std::string& dir) {
-    // Checking needs the same type table the game loads with.
-    game::RegisterGame();
     const std::vector<engine::ContentError> errors = engine::CheckContent(dir);
     for (const engine::ContentError& e : errors)
         std::printf("%s\n", e.ToString().c_str());
@@ -53,17 +63,18 @@ void OpenPrefs(const std::string& requested) {
     engine::Prefs::Open(path);
 }
 
-int RunHeadless(const app::Options& o, const std::string& root) {
-    engine::Engine::Init(true);
+// Everything a run needs before its first scene: content, settings, types, the store.
+// False (with the errors printed) when the project settings are broken.
+bool SetUpRun(const app::Options& o, const std::string& root) {
     engine::Content::SetRoot(root);
     std::vector<engine::ContentError> projectErrors;
     engine::ProjectSettings::Load(root, projectErrors);
     for (const engine::ContentError& e : projectErrors) {
         std::fprintf(stderr, "%s\n", e.ToString().c_str());
     }
-    if (!projectErrors.empty()) return 2;
+    if (!projectErrors.empty()) return false;
     engine::Content::Install();
-    game::RegisterGame();
+    engine::InstallCoreModules();
     OpenPrefs(o.prefsPath);
     for (const app::Options::PrefSetting& p : o.prefSettings) {
         if (p.isFloat) {
@@ -72,29 +83,99 @@ int RunHeadless(const app::Options& o, const std::string& root) {
             engine::Prefs::SetInt(p.key, p.intValue);
         }
     }
+    return true;
+}
+
+// Adds the input script player; false (with the reason printed) when the script is refused.
+bool AddInputScript(const std::string& path) {
+    if (path.empty()) return true;
+    std::string error;
+    std::optional<engine::InputScript> script = engine::InputScript::Load(path, error);
+    if (!script) {
+        std::fprintf(stderr, "burrow: %s\n", error.c_str());
+        return false;
+    }
+    engine::Engine::AddModule(std::make_unique<engine::InputScriptPlayer>(std::move(*script)));
+    return true;
+}
+
+bool AddRenderer() {
+    std::string error;
+    std::unique_ptr<engine::RenderModule> renderer = engine::RenderModule::Create(error);
+    if (!renderer) {
+        std::fprintf(stderr, "burrow: %s\n", error.c_str());
+        return false;
+    }
+    engine::Engine::AddModule(std::move(renderer));
+    return true;
+}
+
+// The end of every run: the screenshot's and the report's outcome, then the shutdown.
+int FinishRun(const app::Options& o, int code) {
+    std::string error;
+    if (!o.screenshot.empty() && !engine::Screenshot::Succeeded(error)) {
+        std::fprintf(stderr, "burrow: %s\n", error.c_str());
+        if (code == 0) code = 1;
+    }
+    if (!o.reportPath.empty() && !app::WriteReport(o.reportPath, code, error)) {
+        std::fprintf(stderr, "burrow: %s\n", error.c_str());
+        if (code == 0) code = 1;
+    }
+    // The engine's objects go before the GL context they may hold resources of.
+    engine::Engine::Shutdown();
+    engine::Platform::Close();
+    engine::Prefs::Close();
+    return code;
+}
+
+int Run(const app::Options& o, const std::string& root) {
+    const bool headless = o.headless;
+    if (!headless && !engine::Platform::HasDisplay()) {
+        std::fputs("burrow: no display to open a window on; pass --headless\n", stderr);
+        return 2;
+    }
+    engine::Engine::Init(headless);
+    if (!SetUpRun(o, root)) return FinishRun(o, 2);
+    if (!AddInputScript(o.inputScript)) return FinishRun(o, 2);
+
+    std::string error;
+    if (!headless) {
+        if (!engine::Platform::OpenWindow({}, error)) {
+            std::fprintf(stderr, "burrow: %s\n", error.c_str());
+            return FinishRun(o, 2);
+        }
+        engine::Engine::AddModule(std::make_unique<engine::EventPump>());
+        if (!AddRenderer()) return FinishRun(o, 2);
+    } else if (!o.screenshot.empty()) {
+        // Pixels without a display: Mesa draws into an offscreen framebuffer.
+        if (!engine::Platform::OpenOffscreen(engine::Screen::width(), engine::Screen::height(),
+                                             error)) {
+            std::fprintf(stderr, "burrow: %s\n", error.c_str());
+            return FinishRun(o, 2);
+        }
+        if (!AddRenderer()) return FinishRun(o, 2);
+    }
+
+    const long frames = o.frames >= 0 ? o.frames : (headless ? kHeadlessDefaultFrames : -1);
+    if (!o.screenshot.empty()) {
+        engine::Screenshot::Request(o.screenshot, frames >= 0 ? frames : 1);
+    }
 
     const std::string scene = o.scene.empty() ? engine::ProjectSettings::firstScene() : o.scene;
     if (!engine::Engine::StartFirstScene(scene)) {
         std::fprintf(stderr, "burrow: scene \"%s\" failed to load; not started\n", scene.c_str());
-        engine::Engine::Shutdown();
-        engine::Prefs::Close();
-        return 2;
+        return FinishRun(o, 2);
     }
-    const long frames = o.frames >= 0 ? o.frames : kHeadlessDefaultFrames;
-    for (long f = 0; f < frames && !engine::Application::quitRequested(); ++f) {
-        engine::Engine::Frame(engine::Engine::kHeadlessFrame);
-    }
-    int code = engine::Application::quitRequested() ? engine::Application::exitCode() : 0;
-    if (!o.reportPath.empty()) {
-        std::string error;
-        if (!app::WriteReport(o.reportPath, code, error)) {
-            std::fprintf(stderr, "burrow: %s\n", error.c_str());
-            if (code == 0) code = 1;
+    int code = 0;
+    if (headless) {
+        for (long f = 0; f < frames && !engine::Application::quitRequested(); ++f) {
+            engine::Engine::Frame(engine::Engine::kHeadlessFrame);
         }
+        code = engine::Application::quitRequested() ? engine::Application::exitCode() : 0;
+    } else {
+        code = engine::WindowLoop::Run(frames);
     }
-    engine::Engine::Shutdown();
-    engine::Prefs::Close();
-    return code;
+    return FinishRun(o, code);
 }
 
 }  // namespace
@@ -112,12 +193,11 @@ int main(int argc, char** argv) {
         return 0;
     }
     const std::string root = ContentRoot(options);
+    // Loading and checking use the same type table.
+    engine::RegisterEngineTypes();
+    game::RegisterGame();
     if (options.mode == app::Options::Mode::Check) {
         return RunCheck(options.checkDir.empty() ? root : options.checkDir);
     }
-    if (!options.headless) {
-        std::fputs("burrow: only headless runs exist yet; pass --headless\n", stderr);
-        return 2;
-    }
-    return RunHeadless(options, root);
+    return Run(options, root);
 }

@@ -3,17 +3,22 @@
 #include "engine/content/TypeRegistry.h"
 #include "engine/core/Application.h"
 #include "engine/core/RunReport.h"
-#include "engine/physics/PhysicsTypes.h"
+#include "game/eating/Eatable.h"
 #include "game/eating/PlayerEating.h"
 #include "game/input/InputController.h"
 #include "game/powerups/PowerUpType.h"
+#include "game/sand/GridMeshFile.h"
 #include "game/sand/Level.h"
+#include "game/sand/PlaneDeformer.h"
+#include "game/sand/ShapeData.h"
+#include "game/sand/ShapeType.h"
 #include "game/session/GameManager.h"
 #include "game/session/GameState.h"
 #include "game/session/LevelController.h"
 #include "game/session/RecoveredLevelFlow.h"
 #include "game/session/RecoverySession.h"
 #include "game/session/TargetFPS.h"
+#include "game/ui/PlayerSkin.h"
 #include "game/ui/RecoveryUI.h"
 
 namespace game {
@@ -22,8 +27,7 @@ namespace {
 
 void RegisterTypes() {
     using engine::TypeRegistry;
-    // Until the physics layer registers its own types with the engine.
-    engine::RegisterPhysicsTypes();
+    GridMeshFile::Register();
 
     TypeRegistry::Enum<PowerUpType>("PowerUpType", {{"Shield", PowerUpType::Shield},
                                                     {"Magnet", PowerUpType::Magnet},
@@ -35,8 +39,16 @@ void RegisterTypes() {
                                                 {"LevelComplete", GameState::LevelComplete},
                                                 {"Retry", GameState::Retry}});
 
+    TypeRegistry::Enum<ShapeType>(
+        "ShapeType",
+        {{"None", ShapeType::None}, {"Circle", ShapeType::Circle}, {"Line", ShapeType::Line}});
+    TypeRegistry::Struct<ShapeData>("ShapeData");
+
     TypeRegistry::Component<Level>("Level");
+    TypeRegistry::Component<PlaneDeformer>("PlaneDeformer");
     TypeRegistry::Component<PlayerEating>("PlayerEating");
+    TypeRegistry::Component<Eatable>("Eatable");
+    TypeRegistry::Component<PlayerSkin>("PlayerSkin");
     TypeRegistry::Component<InputController>("InputController");
     TypeRegistry::Component<RecoveryUI>("RecoveryUI");
     TypeRegistry::Component<TargetFPS>("TargetFPS");

@@ -2,6 +2,7 @@
 
 #include <cassert>
 
+#include "engine/EngineSetup.h"
 #include "engine/content/Content.h"
 #include "engine/content/ProjectSettings.h"
 #include "engine/core/SceneManager.h"
@@ -25,7 +26,9 @@ Harness::Harness(Options options) : options_(std::move(options)) {
     assert(!g_alive && "one harness at a time");
     g_alive = true;
     if (options_.contentRoot.empty()) options_.contentRoot = DefaultContentRoot();
+    engine::RegisterEngineTypes();
     engine::Engine::Init(true);
+    engine::InstallCoreModules();
     engine::Prefs::OpenInMemory();
     engine::Content::SetRoot(options_.contentRoot);
     std::vector<engine::ContentError> errors;

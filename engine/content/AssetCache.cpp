@@ -14,7 +14,16 @@ public:
     std::vector<std::unique_ptr<Object>> owned;
 };
 
+std::vector<std::function<void(AssetCache&)>>& Seeders() {
+    static std::vector<std::function<void(AssetCache&)>> seeders;
+    return seeders;
+}
+
 }  // namespace
+
+void AssetCache::AddSeeder(std::function<void(AssetCache&)> seeder) {
+    Seeders().push_back(std::move(seeder));
+}
 
 AssetCache::~AssetCache() {
     Clear();
@@ -26,6 +35,8 @@ void AssetCache::Prune() {
     GameObject* holder = GameObject::CreateIn(SceneManager::assetScene(), "[asset cache]");
     holder->AddComponent<AssetHolder>();
     holder_ = holder;
+    for (const auto& seed : Seeders())
+        seed(*this);
 }
 
 AssetCache::Entry* AssetCache::Find(const std::string& path) {

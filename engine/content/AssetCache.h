@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -49,6 +50,10 @@ public:
     // Destroys everything held and forgets every entry.
     void Clear();
     std::size_t size() const { return entries_.size(); }
+
+    // Runs on every fresh cache before its first use: built-in assets put themselves in here.
+    // Seeders last for the whole program.
+    static void AddSeeder(std::function<void(AssetCache&)> seeder);
 
 private:
     // Forgets everything when the asset scene was reset under the cache.

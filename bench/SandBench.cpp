@@ -1,0 +1,532 @@
+// The sand's costs per dug frame: the dig with its bucket grid against a scan of every vertex,
+// the late-frame flush with its collider update against a full rebuild of the collider, and a
+// physics frame with and without a dig; the heap allocations of the dig and of the flush are
+// counted through a replaced global operator new. After the Google Benchmark table the program
+// prints one line per figure, "name: value unit".
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "engine/core/Destroy.h"
+#include "engine/core/GameObject.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereCollider.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshFilter.h"
+#include "game/sand/PlaneDeformer.h"
+#include "testing/Harness.h"
+
+// ---- heap allocation counting ----------------------------------------------------------------
+
+namespace {
+std::atomic<std::uint64_t> g_allocations{0};
+
+void* CountedAllocate(std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size == 0 ? 1 : size);
+}
+
+void* CountedAllocateAligned(std::size_t size, std::align_val_t alignment) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    const std::size_t a = static_cast<std::size_t>(alignment);
+    // aligned_alloc wants a size that is a multiple of the alignment.
+    return std::aligned_alloc(a, ((size == 0 ? 1 : size) + a - 1) / a * a);
+}
+}  // namespace
+
+void* operator new(std::size_t size) {
+    if (void* p = CountedAllocate(size)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+    if (void* p = CountedAllocate(size)) return p;
+    throw std::bad_alloc();
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    return CountedAllocate(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    return CountedAllocate(size);
+}
+void* operator new(std::size_t size, std::align_val_t alignment) {
+    if (void* p = CountedAllocateAligned(size, alignment)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size, std::align_val_t alignment) {
+    if (void* p = CountedAllocateAligned(size, alignment)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
+    std::free(p);
+}
+
+namespace {
+
+using engine::Vector3;
+
+constexpr float kPlaneSize = 20.0f;
+constexpr float kRadius = 1.4f;
+constexpr float kSegment = 0.5f;
+constexpr float kMinY = -4.0f;
+
+// The stroke of the dug frames: 0.5 m segments in rows 3 m apart, back and forth over the
+// plane, so that every segment digs fresh sand until the path is used up.
+class Stroke {
+public:
+    static constexpr int kRows = 6;
+    static constexpr int kPerRow = 34;
+    static constexpr int kSegments = kRows * kPerRow;
+
+    // The ends of segment i (0 .. kSegments - 1), in the flat plane's X/Z.
+    static void Segment(int i, Vector3& from, Vector3& to) {
+        const int row = i / kPerRow;
+        const int step = i % kPerRow;
+        const float z = -7.5f + 3.0f * static_cast<float>(row);
+        const float x0 = -8.5f + kSegment * static_cast<float>(step);
+        const float direction = row % 2 == 0 ? 1.0f : -1.0f;
+        from = Vector3(direction * x0, 0.0f, z);
+        to = Vector3(direction * (x0 + kSegment), 0.0f, z);
+    }
+};
+
+// A flat sand plane of n x n vertices over 20 m x 20 m, with or without a mesh collider.
+class SandRig {
+public:
+    SandRig(int verticesPerSide, bool collider, float normalsInterval = 1.0e6f)
+        : grid_(engine::Mesh::MakeGrid(kPlaneSize, kPlaneSize, verticesPerSide - 1,
+                                       verticesPerSide - 1)) {
+        go_ = engine::GameObject::Create("Sand");
+        go_->SetActive(false);
+        go_->AddComponent<engine::MeshFilter>()->SetSharedMesh(grid_.get());
+        if (collider) {
+            collider_ = go_->AddComponent<engine::MeshCollider>();
+            collider_->SetSharedMesh(grid_.get());
+        }
+        plane_ = go_->AddComponent<game::PlaneDeformer>();
+        plane_->minY = kMinY;
+        plane_->normalsRefreshInterval = normalsInterval;
+        go_->SetActive(true);
+        engine::Physics::SyncTransforms();
+    }
+    ~SandRig() { engine::DestroyImmediate(go_); }
+    SandRig(const SandRig&) = delete;
+    SandRig& operator=(const SandRig&) = delete;
+
+    game::PlaneDeformer& plane() const { return *plane_; }
+    engine::MeshCollider* collider() const { return collider_; }
+    engine::Mesh& drawn() const { return *go_->GetComponent<engine::MeshFilter>()->sharedMesh(); }
+
+private:
+    std::unique_ptr<engine::Mesh> grid_;
+    engine::GameObject* go_ = nullptr;
+    game::PlaneDeformer* plane_ = nullptr;
+    engine::MeshCollider* collider_ = nullptr;
+};
+
+// A harness on a fixed clock of one 0.02 s physics step per frame, with the physics world.
+testkit::Harness::Options BenchOptions() {
+    testkit::Harness::Options o;
+    o.frameSeconds = 0.02;
+    return o;
+}
+
+// A sum over the heights of a vertex array, to show that two digs agree.
+double HeightHash(const std::vector<Vector3>& vertices) {
+    double h = 0.0;
+    for (std::size_t i = 0; i < vertices.size(); ++i)
+        h += static_cast<double>(vertices[i].y) * static_cast<double>(i % 97 + 1);
+    return std::fmod(std::fabs(h), 1.0e6);
+}
+
+// The same dig as the plane's, over every vertex: the reference the bucket grid is measured
+// against (identity transform, so world and local agree).
+void NaiveDig(std::vector<Vector3>& vertices, Vector3 from, Vector3 to, float radius) {
+    const float dx = to.x - from.x;
+    const float dz = to.z - from.z;
+    const float length = dx * dx + dz * dz;
+    const float r2 = radius * radius;
+    for (Vector3& v : vertices) {
+        if (v.y <= kMinY) continue;
+        const float px = v.x - from.x;
+        const float pz = v.z - from.z;
+        const float t =
+            length > 0.000001f ? std::clamp((dx * px + dz * pz) / length, 0.0f, 1.0f) : 0.0f;
+        const float ox = px - t * dx;
+        const float oz = pz - t * dz;
+        const float d2 = ox * ox + oz * oz;
+        if (d2 >= r2) continue;
+        const float k = std::clamp((1.0f - std::sqrt(d2) / radius) * 3.0f, 0.0f, 1.0f);
+        const float target = kMinY * (k * k * (3.0f - 2.0f * k));
+        if (target < v.y) v.y = target;
+    }
+}
+
+// The first 60 segments of the stroke dug by the plane, hashed.
+double BucketHash(int n) {
+    SandRig rig(n, false);
+    Vector3 a, b;
+    for (int i = 0; i < 60; ++i) {
+        Stroke::Segment(i, a, b);
+        rig.plane().DeformAlongLine(a, b, kRadius, 8.0f);
+    }
+    rig.plane().FlushDigging();
+    return HeightHash(rig.drawn().vertices());
+}
+
+// One dug frame's dig with the bucket grid; the hash is that of the first 60 segments.
+void BM_DigBucket(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    testkit::Harness harness(BenchOptions());
+    harness.EmptyScene("Bench");
+    const double hash = BucketHash(n);
+    auto rig = std::make_unique<SandRig>(n, false);
+    std::uint64_t allocations = 0;
+    int i = 0;
+    Vector3 a, b;
+    for (auto _ : state) {
+        if (i == Stroke::kSegments) {
+            state.PauseTiming();
+            rig.reset();
+            rig = std::make_unique<SandRig>(n, false);
+            i = 0;
+            state.ResumeTiming();
+        }
+        Stroke::Segment(i++, a, b);
+        const std::uint64_t before = g_allocations.load(std::memory_order_relaxed);
+        rig->plane().DeformAlongLine(a, b, kRadius, 8.0f);
+        allocations += g_allocations.load(std::memory_order_relaxed) - before;
+    }
+    state.counters["hash"] = hash;
+    state.counters["allocations"] = static_cast<double>(allocations);
+}
+
+// The same dig by a scan of every vertex.
+void BM_DigScan(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const auto grid = engine::Mesh::MakeGrid(kPlaneSize, kPlaneSize, n - 1, n - 1);
+    std::vector<Vector3> vertices = grid->vertices();
+    Vector3 a, b;
+    for (int i = 0; i < 60; ++i) {
+        Stroke::Segment(i, a, b);
+        NaiveDig(vertices, a, b, kRadius);
+    }
+    const double hash = HeightHash(vertices);
+    vertices = grid->vertices();
+    int i = 0;
+    for (auto _ : state) {
+        if (i == Stroke::kSegments) {
+            state.PauseTiming();
+            vertices = grid->vertices();
+            i = 0;
+            state.ResumeTiming();
+        }
+        Stroke::Segment(i++, a, b);
+        NaiveDig(vertices, a, b, kRadius);
+        benchmark::DoNotOptimize(vertices.data());
+    }
+    state.counters["hash"] = hash;
+}
+
+// The late-frame flush of one dug frame (normals excluded): with range(1) 1 the vertex upload
+// and the collider's refit of what changed, the figure compared with a full rebuild; with 0 the
+// upload alone.
+void BM_Flush(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const bool collider = state.range(1) != 0;
+    testkit::Harness harness(BenchOptions());
+    engine::Physics::Install();
+    harness.EmptyScene("Bench");
+    auto rig = std::make_unique<SandRig>(n, collider);
+    std::uint64_t allocations = 0;
+    int i = 0;
+    Vector3 a, b;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (i == Stroke::kSegments) {
+            rig.reset();
+            rig = std::make_unique<SandRig>(n, collider);
+            i = 0;
+        }
+        Stroke::Segment(i++, a, b);
+        rig->plane().DeformAlongLine(a, b, kRadius, 8.0f);
+        state.ResumeTiming();
+        const std::uint64_t before = g_allocations.load(std::memory_order_relaxed);
+        rig->plane().FlushDigging();
+        allocations += g_allocations.load(std::memory_order_relaxed) - before;
+    }
+    engine::RaycastHit hit;
+    // Where the first segment dug, the collider's surface lies on the floor.
+    Stroke::Segment(0, a, b);
+    const bool found =
+        engine::Physics::Raycast(Vector3(a.x + 0.25f, 10.0f, a.z), Vector3::Down(), hit);
+    state.counters["hash"] = found ? static_cast<double>(hit.point.y) : 99.0;
+    state.counters["allocations"] = static_cast<double>(allocations);
+}
+
+// A full rebuild of the same collider from the same mesh.
+void BM_ColliderRebuild(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    testkit::Harness harness(BenchOptions());
+    engine::Physics::Install();
+    harness.EmptyScene("Bench");
+    SandRig rig(n, true);
+    const engine::Ref<engine::Mesh> mesh(&rig.drawn());
+    for (auto _ : state) {
+        rig.collider()->SetSharedMesh(nullptr);
+        rig.collider()->SetSharedMesh(mesh);
+        engine::Physics::SyncTransforms();
+    }
+    engine::RaycastHit hit;
+    const bool found = engine::Physics::Raycast(Vector3(0.3f, 10.0f, 0.3f), Vector3::Down(), hit);
+    state.counters["hash"] = found ? static_cast<double>(hit.point.y) : 99.0;
+}
+
+// The dig and the flush over many frames with normals at their shortest interval, counting
+// heap allocations; the figure is the time of a dug frame's dig and flush together.
+void BM_DigAndFlushAllocations(benchmark::State& state) {
+    testkit::Harness harness(BenchOptions());
+    engine::Physics::Install();
+    harness.EmptyScene("Bench");
+    auto rig = std::make_unique<SandRig>(129, true, 0.0f);
+    // Flushed here only, so that every allocation of the flush is seen.
+    rig->plane().SetEnabled(false);
+    std::uint64_t digAllocations = 0, flushAllocations = 0;
+    int i = 0;
+    Vector3 a, b;
+    for (auto _ : state) {
+        if (i == Stroke::kSegments) {
+            state.PauseTiming();
+            rig.reset();
+            rig = std::make_unique<SandRig>(129, true, 0.0f);
+            rig->plane().SetEnabled(false);
+            i = 0;
+            state.ResumeTiming();
+        }
+        Stroke::Segment(i++, a, b);
+        std::uint64_t before = g_allocations.load(std::memory_order_relaxed);
+        rig->plane().DeformAlongLine(a, b, kRadius, 8.0f);
+        std::uint64_t after = g_allocations.load(std::memory_order_relaxed);
+        digAllocations += after - before;
+        rig->plane().FlushDigging();
+        flushAllocations += g_allocations.load(std::memory_order_relaxed) - after;
+        state.PauseTiming();
+        // Real time moves on, so that normals are due again.
+        harness.Step();
+        state.ResumeTiming();
+    }
+    state.counters["dig_allocations"] = static_cast<double>(digAllocations);
+    state.counters["flush_allocations"] = static_cast<double>(flushAllocations);
+}
+
+// A 129 x 129 plane with 10 balls and 20 boxes resting on it.
+class PhysicsScene {
+public:
+    PhysicsScene() : sand_(std::make_unique<SandRig>(129, true, 0.05f)) {
+        for (int i = 0; i < 30; ++i) {
+            engine::GameObject* go = engine::GameObject::Create(i < 10 ? "Ball" : "Box");
+            // Five columns by six rows.
+            const int column = i % 5;
+            const int row = i / 5;
+            const float x = -8.0f + 4.0f * static_cast<float>(column);
+            const float z = -8.0f + 3.2f * static_cast<float>(row);
+            go->transform().SetPosition(Vector3(x, 0.5f + 0.1f * static_cast<float>(i % 3), z));
+            bodies_.push_back(go->AddComponent<engine::Rigidbody>());
+            if (i < 10) {
+                go->AddComponent<engine::SphereCollider>()->radius = 0.5f;
+            } else {
+                go->AddComponent<engine::BoxCollider>();
+            }
+            objects_.push_back(go);
+        }
+    }
+    ~PhysicsScene() {
+        for (engine::GameObject* go : objects_)
+            engine::DestroyImmediate(go);
+    }
+    PhysicsScene(const PhysicsScene&) = delete;
+    PhysicsScene& operator=(const PhysicsScene&) = delete;
+
+    game::PlaneDeformer& plane() const { return sand_->plane(); }
+    // Positions of the bodies, summed.
+    double Hash() const {
+        double h = 0.0;
+        for (const engine::Rigidbody* b : bodies_) {
+            const Vector3 p = b->position();
+            h += static_cast<double>(p.x) + 2.0 * p.y + 3.0 * p.z;
+        }
+        return h;
+    }
+
+private:
+    std::unique_ptr<SandRig> sand_;
+    std::vector<engine::GameObject*> objects_;
+    std::vector<engine::Rigidbody*> bodies_;
+};
+
+// One whole frame with one physics step; with range(0) 1 a stroke segment is dug each frame.
+void BM_PhysicsFrame(benchmark::State& state) {
+    const bool digging = state.range(0) != 0;
+    testkit::Harness harness(BenchOptions());
+    engine::Physics::Install();
+    harness.EmptyScene("Bench");
+    auto scene = std::make_unique<PhysicsScene>();
+    harness.Step(150);
+    int i = 0;
+    Vector3 a, b;
+    for (auto _ : state) {
+        if (digging) {
+            if (i == Stroke::kSegments) {
+                state.PauseTiming();
+                scene.reset();
+                scene = std::make_unique<PhysicsScene>();
+                harness.Step(150);
+                i = 0;
+                state.ResumeTiming();
+            }
+            Stroke::Segment(i++, a, b);
+            scene->plane().DeformAlongLine(a, b, kRadius, 8.0f);
+        }
+        harness.Step();
+    }
+    state.counters["hash"] = std::fmod(std::fabs(scene->Hash()), 1.0e6);
+}
+
+const int kSides[] = {33, 65, 129, 257};
+
+void Sides(benchmark::internal::Benchmark* b) {
+    for (int n : kSides)
+        b->Arg(n);
+}
+
+void SidesWithAndWithoutCollider(benchmark::internal::Benchmark* b) {
+    for (int n : kSides) {
+        b->Args({n, 1});
+        b->Args({n, 0});
+    }
+}
+
+BENCHMARK(BM_DigBucket)->Apply(Sides)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DigScan)->Apply(Sides)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Flush)->Apply(SidesWithAndWithoutCollider)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ColliderRebuild)->Apply(Sides)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DigAndFlushAllocations)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PhysicsFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// Keeps the console table and remembers each run's time per iteration and counters.
+class FigureReporter : public benchmark::ConsoleReporter {
+public:
+    struct Result {
+        double seconds = 0.0;
+        std::map<std::string, double> counters;
+    };
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0) {
+                continue;
+            }
+            Result& r = results[run.benchmark_name()];
+            r.seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
+            for (const auto& [name, counter] : run.counters)
+                r.counters[name] = counter.value;
+        }
+    }
+
+    std::map<std::string, Result> results;
+};
+
+void PrintFigures(const FigureReporter& reporter) {
+    const auto& r = reporter.results;
+    const auto seconds = [&r](const std::string& name) -> double {
+        const auto it = r.find(name);
+        return it == r.end() ? 0.0 : it->second.seconds;
+    };
+    const auto counter = [&r](const std::string& name, const std::string& key) -> double {
+        const auto it = r.find(name);
+        if (it == r.end()) return -1.0;
+        const auto c = it->second.counters.find(key);
+        return c == it->second.counters.end() ? -1.0 : c->second;
+    };
+    const auto ratio = [](double a, double b) { return b > 0.0 ? a / b : 0.0; };
+    std::printf("\n");
+    for (int n : kSides) {
+        const std::string s = std::to_string(n);
+        std::printf("dig_bucket_%d: %.2f us\n", n, seconds("BM_DigBucket/" + s) * 1e6);
+        std::printf("dig_scan_%d: %.2f us\n", n, seconds("BM_DigScan/" + s) * 1e6);
+        std::printf("dig_scan_over_bucket_%d: %.1f x\n", n,
+                    ratio(seconds("BM_DigScan/" + s), seconds("BM_DigBucket/" + s)));
+        std::printf(
+            "dig_results_agree_%d: %d bool\n", n,
+            counter("BM_DigBucket/" + s, "hash") == counter("BM_DigScan/" + s, "hash") ? 1 : 0);
+        std::printf("vertex_upload_%d: %.2f us\n", n, seconds("BM_Flush/" + s + "/0") * 1e6);
+        std::printf("collider_update_%d: %.2f us\n", n, seconds("BM_Flush/" + s + "/1") * 1e6);
+        std::printf("collider_rebuild_%d: %.2f us\n", n, seconds("BM_ColliderRebuild/" + s) * 1e6);
+        std::printf("collider_rebuild_over_update_%d: %.0f x\n", n,
+                    ratio(seconds("BM_ColliderRebuild/" + s), seconds("BM_Flush/" + s + "/1")));
+    }
+    const double plain = seconds("BM_PhysicsFrame/0");
+    const double dug = seconds("BM_PhysicsFrame/1");
+    std::printf("physics_frame: %.2f us\n", plain * 1e6);
+    std::printf("physics_frame_digging: %.2f us\n", dug * 1e6);
+    std::printf("physics_frame_digging_over_plain: %.2f x\n", ratio(dug, plain));
+    double digAllocations = 0.0;
+    for (int n : kSides)
+        digAllocations +=
+            std::max(0.0, counter("BM_DigBucket/" + std::to_string(n), "allocations"));
+    digAllocations += std::max(0.0, counter("BM_DigAndFlushAllocations", "dig_allocations"));
+    double flushAllocations = 0.0;
+    for (int n : kSides) {
+        flushAllocations +=
+            std::max(0.0, counter("BM_Flush/" + std::to_string(n) + "/1", "allocations"));
+    }
+    flushAllocations += std::max(0.0, counter("BM_DigAndFlushAllocations", "flush_allocations"));
+    std::printf("dig_heap_allocations: %.0f count\n", digAllocations);
+    std::printf("flush_heap_allocations: %.0f count\n", flushAllocations);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    FigureReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    PrintFigures(reporter);
+    benchmark::Shutdown();
+    return 0;
+}

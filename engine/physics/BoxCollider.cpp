@@ -1,0 +1,11 @@
+#include "engine/physics/BoxCollider.h"
+
+#include "engine/content/TypeRegistry.h"
+
+namespace engine {
+
+void BoxCollider::Reflect(TypeBuilder<BoxCollider>& t) {
+    t.Base<Collider>().Field("center", &BoxCollider::center).Field("size", &BoxCollider::size);
+}
+
+}  // namespace engine

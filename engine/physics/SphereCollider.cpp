@@ -1,0 +1,13 @@
+#include "engine/physics/SphereCollider.h"
+
+#include "engine/content/TypeRegistry.h"
+
+namespace engine {
+
+void SphereCollider::Reflect(TypeBuilder<SphereCollider>& t) {
+    t.Base<Collider>()
+        .Field("center", &SphereCollider::center)
+        .Field("radius", &SphereCollider::radius);
+}
+
+}  // namespace engine

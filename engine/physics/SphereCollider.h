@@ -1,0 +1,18 @@
+#pragma once
+
+#include "engine/core/Vector3.h"
+#include "engine/physics/Collider.h"
+
+namespace engine {
+
+// A sphere collider around center (local space); the radius is scaled by the largest absolute
+// component of the transform's scale.
+class SphereCollider final : public Collider {
+public:
+    Vector3 center;
+    float radius = 0.5f;
+
+    static void Reflect(TypeBuilder<SphereCollider>& t);
+};
+
+}  // namespace engine

@@ -1,0 +1,16 @@
+#include "engine/physics/SpringJoint.h"
+
+#include "engine/content/TypeRegistry.h"
+
+namespace engine {
+
+void SpringJoint::Reflect(TypeBuilder<SpringJoint>& t) {
+    t.Base<Joint>()
+        .Field("spring", &SpringJoint::spring)
+        .Field("damper", &SpringJoint::damper)
+        .Field("minDistance", &SpringJoint::minDistance)
+        .Field("maxDistance", &SpringJoint::maxDistance)
+        .Field("tolerance", &SpringJoint::tolerance);
+}
+
+}  // namespace engine

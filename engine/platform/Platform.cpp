@@ -1,0 +1,284 @@
+#include "engine/platform/Platform.h"
+
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+#include <GLES3/gl3.h>
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/core/Application.h"
+#include "engine/core/Screen.h"
+
+namespace engine {
+
+namespace {
+
+struct WindowState {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    bool videoInit = false;
+};
+
+struct OffscreenState {
+    EGLDisplay display = EGL_NO_DISPLAY;
+    EGLContext context = EGL_NO_CONTEXT;
+    GLuint framebuffer = 0;
+    GLuint color = 0;
+    GLuint depth = 0;
+    int width = 0;
+    int height = 0;
+};
+
+WindowState g_window;
+OffscreenState g_offscreen;
+
+std::string SdlError(const char* what) {
+    return std::string(what) + ": " + SDL_GetError();
+}
+
+std::string EglError(const char* what) {
+    return std::string(what) + " failed (EGL error 0x" + [] {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%04X", static_cast<unsigned>(eglGetError()));
+        return std::string(buf);
+    }() + ")";
+}
+
+bool MakeTarget(int width, int height) {
+    OffscreenState& o = g_offscreen;
+    if (o.framebuffer == 0) {
+        glGenFramebuffers(1, &o.framebuffer);
+        glGenRenderbuffers(1, &o.color);
+        glGenRenderbuffers(1, &o.depth);
+    }
+    glBindRenderbuffer(GL_RENDERBUFFER, o.color);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, o.depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, o.framebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, o.color);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                              o.depth);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    o.width = width;
+    o.height = height;
+    Screen::SetSize(width, height);
+    return complete;
+}
+
+EGLDisplay SurfacelessDisplay() {
+    const char* extensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
+    const std::string ext = extensions != nullptr ? extensions : "";
+    if (ext.find("EGL_MESA_platform_surfaceless") != std::string::npos) {
+        auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
+            eglGetProcAddress("eglGetPlatformDisplayEXT"));
+        if (getPlatformDisplay != nullptr) {
+            EGLDisplay d =
+                getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+            if (d != EGL_NO_DISPLAY) return d;
+        }
+    }
+    // Without the extension entry point Mesa still honours the platform variable.
+    setenv("EGL_PLATFORM", "surfaceless", 0);
+    return eglGetDisplay(EGL_DEFAULT_DISPLAY);
+}
+
+}  // namespace
+
+bool Platform::HasDisplay() {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
+}
+
+bool Platform::OpenWindow(const WindowOptions& options, std::string& error) {
+    Close();
+    // EGL under X11 too, so that windowed and offscreen runs share one GL ES path.
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+    // Touches are read as touches; a synthetic mouse would count every drag twice.
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
+    // With only X11 reachable, SDL would try Wayland first and complain about its runtime dir.
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (wayland == nullptr || *wayland == '\0') SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        error = SdlError("cannot start SDL video");
+        return false;
+    }
+    g_window.videoInit = true;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN;
+    if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    g_window.window =
+        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         options.width, options.height, flags);
+    if (g_window.window == nullptr) {
+        error = SdlError("cannot open a window");
+        Close();
+        return false;
+    }
+    g_window.context = SDL_GL_CreateContext(g_window.window);
+    if (g_window.context == nullptr) {
+        error = SdlError("cannot create a GL ES 3.0 context");
+        Close();
+        return false;
+    }
+    SDL_GL_MakeCurrent(g_window.window, g_window.context);
+    SetSwapInterval(Application::vSyncCount());
+    RefreshDrawableSize();
+    Application::SetFocus(true);
+    return true;
+}
+
+bool Platform::OpenOffscreen(int width, int height, std::string& error) {
+    Close();
+    OffscreenState& o = g_offscreen;
+    if (o.display == EGL_NO_DISPLAY) {
+        const EGLDisplay display = SurfacelessDisplay();
+        if (display == EGL_NO_DISPLAY) {
+            error = EglError("no surfaceless EGL display: eglGetDisplay");
+            return false;
+        }
+        EGLint major = 0, minor = 0;
+        if (eglInitialize(display, &major, &minor) != EGL_TRUE) {
+            error = EglError("eglInitialize");
+            return false;
+        }
+        o.display = display;
+    }
+    if (eglBindAPI(EGL_OPENGL_ES_API) != EGL_TRUE) {
+        error = EglError("eglBindAPI(GLES)");
+        Close();
+        return false;
+    }
+    // No surface type: the default (window) matches no config on the surfaceless platform.
+    const EGLint configAttributes[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_ES3_BIT, EGL_SURFACE_TYPE, 0,
+                                       EGL_NONE};
+    EGLConfig config = nullptr;
+    EGLint count = 0;
+    if (eglChooseConfig(o.display, configAttributes, &config, 1, &count) != EGL_TRUE || count < 1) {
+        error = EglError("no GL ES 3 EGL config: eglChooseConfig");
+        Close();
+        return false;
+    }
+    const EGLint contextAttributes[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 0,
+                                        EGL_NONE};
+    o.context = eglCreateContext(o.display, config, EGL_NO_CONTEXT, contextAttributes);
+    if (o.context == EGL_NO_CONTEXT) {
+        error = EglError("eglCreateContext(GL ES 3.0)");
+        Close();
+        return false;
+    }
+    if (eglMakeCurrent(o.display, EGL_NO_SURFACE, EGL_NO_SURFACE, o.context) != EGL_TRUE) {
+        error = EglError("eglMakeCurrent without a surface");
+        Close();
+        return false;
+    }
+    if (!MakeTarget(width > 0 ? width : 1, height > 0 ? height : 1)) {
+        error = "the offscreen framebuffer is incomplete";
+        Close();
+        return false;
+    }
+    return true;
+}
+
+void Platform::Close() {
+    if (g_window.context != nullptr) {
+        SDL_GL_DeleteContext(g_window.context);
+        g_window.context = nullptr;
+    }
+    if (g_window.window != nullptr) {
+        SDL_DestroyWindow(g_window.window);
+        g_window.window = nullptr;
+    }
+    if (g_window.videoInit) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        g_window.videoInit = false;
+    }
+    OffscreenState& o = g_offscreen;
+    if (o.context != EGL_NO_CONTEXT) {
+        glDeleteFramebuffers(1, &o.framebuffer);
+        glDeleteRenderbuffers(1, &o.color);
+        glDeleteRenderbuffers(1, &o.depth);
+        eglMakeCurrent(o.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        eglDestroyContext(o.display, o.context);
+    }
+    // The display stays initialised for the rest of the program: terminating it unloads Mesa's
+    // driver, which leaks (and the next open would load it again).
+    const EGLDisplay display = o.display;
+    o = OffscreenState{};
+    o.display = display;
+}
+
+bool Platform::hasWindow() {
+    return g_window.window != nullptr;
+}
+
+bool Platform::hasGL() {
+    return g_window.context != nullptr || g_offscreen.context != EGL_NO_CONTEXT;
+}
+
+unsigned int Platform::framebuffer() {
+    return g_offscreen.framebuffer;
+}
+
+void Platform::ResizeOffscreen(int width, int height) {
+    if (g_offscreen.context == EGL_NO_CONTEXT) return;
+    if (width == g_offscreen.width && height == g_offscreen.height) return;
+    MakeTarget(width > 0 ? width : 1, height > 0 ? height : 1);
+}
+
+void Platform::SwapBuffers() {
+    if (g_window.window != nullptr) SDL_GL_SwapWindow(g_window.window);
+}
+
+void Platform::SetSwapInterval(int interval) {
+    if (g_window.context == nullptr) return;
+    SDL_GL_SetSwapInterval(interval > 0 ? 1 : 0);
+}
+
+float Platform::pixelsPerPoint() {
+    if (g_window.window == nullptr) return 1.0f;
+    int w = 0, h = 0, dw = 0, dh = 0;
+    SDL_GetWindowSize(g_window.window, &w, &h);
+    SDL_GL_GetDrawableSize(g_window.window, &dw, &dh);
+    return w > 0 ? static_cast<float>(dw) / static_cast<float>(w) : 1.0f;
+}
+
+int Platform::drawableHeight() {
+    if (g_window.window == nullptr) return Screen::height();
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(g_window.window, &dw, &dh);
+    return dh;
+}
+
+void Platform::RefreshDrawableSize() {
+    if (g_window.window == nullptr) return;
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(g_window.window, &dw, &dh);
+    Screen::SetSize(dw, dh);
+}
+
+bool Platform::eventsReady() {
+    return SDL_WasInit(SDL_INIT_EVENTS) != 0;
+}
+
+bool Platform::InitEvents(std::string& error) {
+    if (eventsReady()) return true;
+    if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) {
+        error = SdlError("cannot start SDL events");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace engine

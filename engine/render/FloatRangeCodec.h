@@ -1,0 +1,31 @@
+#pragma once
+
+#include "engine/content/FieldCodec.h"
+#include "engine/render/FloatRange.h"
+
+namespace engine {
+
+// A FloatRange field: a number (both bounds) or [min, max].
+template <>
+struct FieldCodec<FloatRange> {
+    static std::string Describe() { return "number or [min, max]"; }
+    static void Read(FloatRange& value, const nlohmann::json& json, FieldReader& reader,
+                     const std::string& pointer) {
+        if (json.is_number()) {
+            value = FloatRange(json.get<float>());
+            return;
+        }
+        if (json.is_array() && json.size() == 2 && json[0].is_number() && json[1].is_number()) {
+            value = FloatRange(json[0].get<float>(), json[1].get<float>());
+            return;
+        }
+        reader.Error(pointer, Expected("a number or [min, max]", json));
+    }
+    static nlohmann::json Write(const FloatRange& value) {
+        if (value.min == value.max) return value.min;
+        return nlohmann::json::array({value.min, value.max});
+    }
+    static void Copy(const FloatRange& from, FloatRange& to, const CloneMap&) { to = from; }
+};
+
+}  // namespace engine

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Bounds.h"
+#include "engine/core/Color.h"
+#include "engine/core/Object.h"
+#include "engine/core/Vector2.h"
+#include "engine/core/Vector3.h"
+
+namespace engine {
+
+// Triangle geometry in local space: positions with optional normals, uvs and colours, and three
+// indices per triangle. An asset shared by renderers and colliders, which watch version() to know
+// when to upload or rebuild.
+class Mesh : public Object {
+public:
+    Mesh() = default;
+
+    const std::vector<Vector3>& vertices() const { return vertices_; }
+    // Replaces the positions; bounds are kept as they were (call RecalculateBounds).
+    void SetVertices(std::vector<Vector3> vertices);
+    // Copies count positions over the current ones without allocating; count must equal
+    // vertexCount(). Bounds are kept as they were.
+    void UpdateVertices(const Vector3* data, std::size_t count);
+    const std::vector<Vector3>& normals() const { return normals_; }
+    // Empty, or one per vertex.
+    void SetNormals(std::vector<Vector3> normals);
+    const std::vector<Vector2>& uv() const { return uv_; }
+    // Empty, or one per vertex.
+    void SetUV(std::vector<Vector2> uv);
+    const std::vector<Color>& colors() const { return colors_; }
+    // Empty, or one per vertex.
+    void SetColors(std::vector<Color> colors);
+    const std::vector<int>& triangles() const { return triangles_; }
+    // Three vertex indices per triangle, clockwise seen from the front in this left-handed world;
+    // indices outside the vertex range are a programmer error.
+    void SetTriangles(std::vector<int> triangles);
+
+    int vertexCount() const { return static_cast<int>(vertices_.size()); }
+    int triangleCount() const { return static_cast<int>(triangles_.size() / 3); }
+
+    // Local-space box around the vertices as last computed or set.
+    const Bounds& bounds() const { return bounds_; }
+    // Sets the bounds as given, without looking at the vertices.
+    void SetBounds(Bounds bounds) { bounds_ = bounds; }
+    void RecalculateBounds();
+    // Smooth normals: the area-weighted sum of the faces around each vertex. Reuses the normal
+    // storage, so it allocates only when the vertex count has grown.
+    void RecalculateNormals();
+    // Clears every array; the bounds become empty at the origin.
+    void Clear();
+
+    // Hint that the mesh is rewritten often (the GL backend then streams it).
+    void MarkDynamic() { dynamic_ = true; }
+    bool isDynamic() const { return dynamic_; }
+
+    // Rises on every write of vertices, normals, uvs, colours or triangles.
+    std::uint64_t version() const { return version_; }
+
+    // A new mesh with the same data and bounds, owned by the caller.
+    std::unique_ptr<Mesh> Clone() const;
+
+    // A flat grid in local X/Z at Y 0 centred on the origin, facing +Y, uv 0..1 across it;
+    // (cellsX + 1) * (cellsZ + 1) vertices. Cell counts below 1 read as 1.
+    static std::unique_ptr<Mesh> MakeGrid(float sizeX, float sizeZ, int cellsX, int cellsZ);
+    // A UV sphere centred on the origin; segments around (at least 3), half as many rings.
+    static std::unique_ptr<Mesh> MakeSphere(float radius, int segments);
+    // A square of side size in local X/Y facing -Z (towards a camera at negative z).
+    static std::unique_ptr<Mesh> MakeQuad(float size = 1.0f);
+    // A box centred on the origin with the given edge lengths, flat-shaded faces.
+    static std::unique_ptr<Mesh> MakeBox(Vector3 size = Vector3::One());
+
+private:
+    void Touch() { ++version_; }
+
+    std::vector<Vector3> vertices_;
+    std::vector<Vector3> normals_;
+    std::vector<Vector2> uv_;
+    std::vector<Color> colors_;
+    std::vector<int> triangles_;
+    Bounds bounds_;
+    std::uint64_t version_ = 1;
+    bool dynamic_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,82 @@
+#include "engine/render/RenderModule.h"
+
+#include <vector>
+
+#include "engine/core/Screen.h"
+#include "engine/platform/Platform.h"
+#include "engine/render/Camera.h"
+#include "engine/render/GlRenderer.h"
+#include "engine/render/Light.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Screenshot.h"
+
+namespace engine {
+
+std::unique_ptr<RenderModule> RenderModule::Create(std::string& error) {
+    if (!Platform::hasGL()) {
+        error = "no GL context: open a window or an offscreen context first";
+        return nullptr;
+    }
+    std::unique_ptr<RenderModule> m(new RenderModule());
+    m->gl_ = GlRenderer::Create(error);
+    if (m->gl_ == nullptr) return nullptr;
+    return m;
+}
+
+RenderModule::~RenderModule() = default;
+
+void RenderModule::Shutdown() {
+    gl_.reset();
+}
+
+void RenderModule::Render() {
+    if (gl_ == nullptr || !Platform::hasGL()) return;
+    if (!Platform::hasWindow()) Platform::ResizeOffscreen(Screen::width(), Screen::height());
+    gl_->BeginFrame(Platform::framebuffer(), Screen::width(), Screen::height());
+
+    const std::vector<Camera*> cameras = Camera::allCameras();
+    if (cameras.empty()) gl_->ClearTarget(GlRenderer::Clear::ColorAndDepth, Color::Black());
+    const std::vector<Renderer*> renderers = Renderer::Active();
+    const std::vector<ParticleSystem*> systems = ParticleSystem::Active();
+    for (Camera* camera : cameras) {
+        switch (camera->clearFlags()) {
+            case Camera::ClearFlags::SolidColor:
+                gl_->ClearTarget(GlRenderer::Clear::ColorAndDepth, camera->backgroundColor());
+                break;
+            case Camera::ClearFlags::Depth:
+                gl_->ClearTarget(GlRenderer::Clear::Depth, Color::Black());
+                break;
+            case Camera::ClearFlags::Nothing:
+                break;
+        }
+        const CameraView view = camera->view();
+        GlRenderer::Lighting lighting;
+        if (const Light* light = Light::main()) {
+            lighting.direction = light->direction();
+            lighting.color = light->color() * light->intensity();
+            lighting.ambient = light->ambientColor();
+        } else {
+            // No light in the scene: a soft light from over the camera's shoulder.
+            lighting.direction = (view.forward - view.up * 0.5f).Normalized();
+        }
+        list_.Clear();
+        for (Renderer* r : renderers)
+            r->Collect(view, list_);
+        for (ParticleSystem* ps : systems)
+            ps->Collect(view, list_);
+        gl_->Draw(view, list_, lighting);
+    }
+
+    if (Screenshot::DueThisFrame()) {
+        std::vector<std::uint8_t> pixels;
+        int w = 0, h = 0;
+        if (gl_->ReadPixels(pixels, w, h)) {
+            Screenshot::Deliver(pixels, w, h);
+        } else {
+            Screenshot::Fail("glReadPixels failed");
+        }
+    }
+}
+
+}  // namespace engine

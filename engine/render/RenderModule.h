@@ -1,0 +1,37 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/core/EngineModule.h"
+#include "engine/render/DrawList.h"
+
+namespace engine {
+
+class GlRenderer;
+
+// The render step of each frame: every enabled camera, lowest depth first, clears and draws the
+// enabled renderers and particle systems through the GL backend; then a requested screenshot is
+// read back. Needs the GL context of Platform (a window or offscreen); headless runs that want
+// no pixels simply do not add it (the components simulate on their own).
+class RenderModule final : public EngineModule {
+public:
+    // The module with its shaders compiled; null, with the reason, without a current GL context
+    // or when the shaders fail.
+    static std::unique_ptr<RenderModule> Create(std::string& error);
+    ~RenderModule() override;
+
+    void Render() override;
+    void Shutdown() override;
+
+    // The backend (for tests and figures); null after Shutdown.
+    GlRenderer* backend() const { return gl_.get(); }
+
+private:
+    RenderModule() = default;
+
+    std::unique_ptr<GlRenderer> gl_;
+    DrawList list_;
+};
+
+}  // namespace engine

@@ -1,0 +1,236 @@
+#include "game/sand/PlaneDeformer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "engine/content/TypeRegistry.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshFilter.h"
+
+namespace game {
+
+namespace {
+
+constexpr float kDefaultRadius = 1.4f;
+constexpr float kMinCellSize = 0.001f;
+constexpr float kMinScale = 0.0001f;
+constexpr float kMinNormalsInterval = 0.016f;
+constexpr float kSegmentEpsilon = 0.000001f;
+
+int CellIndex(float value, float origin, float width) {
+    const float cell = std::floor((value - origin) / width);
+    // Written so that NaN (an inert plane has no cell width) also lands in cell 0.
+    if (!(cell > 0.0f)) return 0;
+    if (cell >= static_cast<float>(PlaneDeformer::GridSize - 1)) {
+        return PlaneDeformer::GridSize - 1;
+    }
+    return static_cast<int>(cell);
+}
+
+}  // namespace
+
+PlaneDeformer::PlaneDeformer() {
+    bucketHeads.fill(-1);
+    ResetDirtyRegion();
+}
+
+PlaneDeformer::~PlaneDeformer() = default;
+
+void PlaneDeformer::Awake() {
+    m_MeshCollider = GetComponent<engine::MeshCollider>();
+    engine::MeshFilter* filter = GetComponent<engine::MeshFilter>();
+    const engine::Mesh* source = filter != nullptr ? filter->sharedMesh() : nullptr;
+    if (source == nullptr) return;
+
+    m_Mesh = source->Clone();
+    m_Mesh->SetName(source->name() + " (Runtime Digging)");
+    m_Mesh->MarkDynamic();
+    filter->SetSharedMesh(m_Mesh.get());
+    m_Verts = m_Mesh->vertices();
+
+    const engine::Bounds bounds = m_Mesh->bounds();
+    const engine::Vector3 lo = bounds.min();
+    const engine::Vector3 size = bounds.size();
+    gridOrigin = engine::Vector2(lo.x, lo.z);
+    cellSize = engine::Vector2(std::max(size.x / GridSize, kMinCellSize),
+                               std::max(size.z / GridSize, kMinCellSize));
+
+    bucketHeads.fill(-1);
+    nextVertex.assign(m_Verts.size(), -1);
+    for (std::size_t i = 0; i < m_Verts.size(); ++i) {
+        const int cell = GridSize * CellZ(m_Verts[i].z) + CellX(m_Verts[i].x);
+        nextVertex[i] = bucketHeads[static_cast<std::size_t>(cell)];
+        bucketHeads[static_cast<std::size_t>(cell)] = static_cast<int>(i);
+    }
+
+    // Fixed once, deep enough for every trench, so that uploads never recompute the bounds and
+    // a dug plane is never culled.
+    const float low = std::min(minY, lo.y);
+    const float high = bounds.max().y;
+    engine::Bounds extended = bounds;
+    extended.center.y = (low + high) * 0.5f;
+    extended.extents.y = (high - low) * 0.5f;
+    m_Mesh->SetBounds(extended);
+
+    // The collider follows the copy from the start, so that the first dig refits the shape
+    // instead of building it anew for a different mesh.
+    if (engine::MeshCollider* collider = m_MeshCollider.get()) {
+        collider->SetSharedMesh(engine::Ref<engine::Mesh>(m_Mesh.get()));
+    }
+}
+
+void PlaneDeformer::LateUpdate() {
+    FlushDigging();
+}
+
+void PlaneDeformer::OnDestroy() {
+    m_Mesh.reset();
+}
+
+void PlaneDeformer::DeformAlongLine(engine::Vector3 worldStart, engine::Vector3 worldEnd,
+                                    float radius, float power) {
+    (void)power;
+    // Also rejects a NaN radius.
+    if (m_Mesh == nullptr || !(radius > 0.0f)) return;
+
+    const engine::Transform& t = transform();
+    const engine::Matrix4x4 toLocal = t.worldToLocalMatrix();
+    const engine::Vector3 start = toLocal.MultiplyPoint3x4(worldStart);
+    const engine::Vector3 end = toLocal.MultiplyPoint3x4(worldEnd);
+    const engine::Vector3 scale = t.lossyScale();
+    const float kx = std::max(std::fabs(scale.x), kMinScale);
+    const float kz = std::max(std::fabs(scale.z), kMinScale);
+    const float reachX = radius / kx;
+    const float reachZ = radius / kz;
+
+    const float loX = std::min(start.x, end.x) - reachX;
+    const float hiX = std::max(start.x, end.x) + reachX;
+    const float loZ = std::min(start.z, end.z) - reachZ;
+    const float hiZ = std::max(start.z, end.z) + reachZ;
+    if (hiX < gridOrigin.x || loX > gridOrigin.x + GridSize * cellSize.x) return;
+    if (hiZ < gridOrigin.y || loZ > gridOrigin.y + GridSize * cellSize.y) return;
+
+    const int x0 = CellX(loX);
+    const int x1 = CellX(hiX);
+    const int z0 = CellZ(loZ);
+    const int z1 = CellZ(hiZ);
+
+    // Scaled local units measure world distance along the plane's own X and Z axes.
+    const float dx = (end.x - start.x) * kx;
+    const float dz = (end.z - start.z) * kz;
+    const float lengthSquared = dx * dx + dz * dz;
+    const float radiusSquared = radius * radius;
+
+    for (int cz = z0; cz <= z1; ++cz) {
+        for (int cx = x0; cx <= x1; ++cx) {
+            for (int i = bucketHeads[static_cast<std::size_t>(GridSize * cz + cx)]; i >= 0;
+                 i = nextVertex[static_cast<std::size_t>(i)]) {
+                engine::Vector3& v = m_Verts[static_cast<std::size_t>(i)];
+                if (v.y <= minY) continue;
+                const float px = (v.x - start.x) * kx;
+                const float pz = (v.z - start.z) * kz;
+                float along = 0.0f;
+                if (lengthSquared > kSegmentEpsilon) {
+                    along = std::clamp((dx * px + dz * pz) / lengthSquared, 0.0f, 1.0f);
+                }
+                const float ox = px - along * dx;
+                const float oz = pz - along * dz;
+                const float distanceSquared = ox * ox + oz * oz;
+                if (distanceSquared >= radiusSquared) continue;
+                const float k =
+                    std::clamp((1.0f - std::sqrt(distanceSquared) / radius) * 3.0f, 0.0f, 1.0f);
+                const float target = minY * (k * k * (3.0f - 2.0f * k));
+                if (!(target < v.y)) continue;
+                v.y = target;
+                verticesDirty = true;
+                ++recoveryChangedVertices_;
+                dirtyMin.x = std::min(dirtyMin.x, v.x);
+                dirtyMin.y = std::min(dirtyMin.y, v.z);
+                dirtyMax.x = std::max(dirtyMax.x, v.x);
+                dirtyMax.y = std::max(dirtyMax.y, v.z);
+            }
+        }
+    }
+}
+
+void PlaneDeformer::DeformAlongLine(engine::Vector3 worldStart, engine::Vector3 worldEnd) {
+    DeformAlongLine(worldStart, worldEnd, kDefaultRadius, 0.0f);
+}
+
+void PlaneDeformer::DeformMesh(engine::Vector3 positionToDeform) {
+    DeformAlongLine(positionToDeform, positionToDeform, kDefaultRadius, 0.0f);
+}
+
+void PlaneDeformer::DeformMesh(engine::Vector3 positionToDeform, float radius, float power) {
+    DeformAlongLine(positionToDeform, positionToDeform, radius, power);
+}
+
+void PlaneDeformer::RecoveryDig(engine::Vector3 world, float radius, float power) {
+    DeformAlongLine(world, world, radius, power);
+}
+
+void PlaneDeformer::CreateHole(engine::Vector3 positionToDeform, float radius) {
+    DeformAlongLine(positionToDeform, positionToDeform, radius, 0.0f);
+}
+
+void PlaneDeformer::CreateHoleLine(engine::Vector3 worldStart, engine::Vector3 worldEnd,
+                                   float radius, float spacing) {
+    (void)spacing;
+    DeformAlongLine(worldStart, worldEnd, radius, 0.0f);
+}
+
+void PlaneDeformer::FlushDigging() {
+    if (m_Mesh == nullptr) return;
+    if (verticesDirty) {
+        m_Mesh->UpdateVertices(m_Verts.data(), m_Verts.size());
+        if (engine::MeshCollider* collider = m_MeshCollider.get()) {
+            engine::Bounds changed;
+            changed.SetMinMax(engine::Vector3(dirtyMin.x, minY, dirtyMin.y),
+                              engine::Vector3(dirtyMax.x, m_Mesh->bounds().max().y, dirtyMax.y));
+            collider->SetSharedMesh(engine::Ref<engine::Mesh>(m_Mesh.get()), changed);
+        }
+        verticesDirty = false;
+        normalsDirty = true;
+        ResetDirtyRegion();
+    } else if (!normalsDirty) {
+        return;
+    }
+    // Real time, so that normals still follow while the game's time scale is 0.
+    const float now = engine::Time::realtimeSinceStartup();
+    if (now - lastNormalsTime >= std::max(normalsRefreshInterval, kMinNormalsInterval)) {
+        m_Mesh->RecalculateNormals();
+        normalsDirty = false;
+        lastNormalsTime = now;
+    }
+}
+
+int PlaneDeformer::CellX(float value) const {
+    return CellIndex(value, gridOrigin.x, cellSize.x);
+}
+
+int PlaneDeformer::CellZ(float value) const {
+    return CellIndex(value, gridOrigin.y, cellSize.y);
+}
+
+Plane PlaneDeformer::SurfacePlane() const {
+    const engine::Transform& t = transform();
+    const engine::Vector3 normal = t.up().Normalized();
+    return Plane{normal, -engine::Vector3::Dot(normal, t.position())};
+}
+
+void PlaneDeformer::ResetDirtyRegion() {
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    dirtyMin = engine::Vector2(kInf, kInf);
+    dirtyMax = engine::Vector2(-kInf, -kInf);
+}
+
+void PlaneDeformer::Reflect(engine::TypeBuilder<PlaneDeformer>& t) {
+    t.Field("minY", &PlaneDeformer::minY)
+        .Field("normalsRefreshInterval", &PlaneDeformer::normalsRefreshInterval);
+}
+
+}  // namespace game

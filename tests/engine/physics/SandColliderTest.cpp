@@ -1,0 +1,166 @@
+// The mesh collider following the dug sand: balls fall into what is dug under them, roll along
+// trenches without hopping on the triangles' edges, and stop where the sand is undug.
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Ref.h"
+#include "engine/physics/MeshCollider.h"
+#include "testing/SandGrid.h"
+#include "tests/engine/physics/PhysicsFixture.h"
+
+namespace physicstest {
+namespace {
+
+using engine::Rigidbody;
+using engine::Vector2;
+using engine::Vector3;
+
+// Records the highest upward speed of a body at the start of each fixed step.
+class RiseProbe : public engine::Behaviour {
+public:
+    engine::Ref<Rigidbody> body;
+    float maxRise = -1e9f;
+    int samples = 0;
+    void FixedUpdate() override {
+        if (Rigidbody* rb = body.get()) {
+            maxRise = std::max(maxRise, rb->velocity().y);
+            ++samples;
+        }
+    }
+};
+
+class PhysicsSandTest : public PhysicsTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(PhysicsSandTest, BallInHoleFallsAtTheNextStepWhenTheSandUnderItIsDug) {
+    const bool hinted = GetParam();
+    SandGrid sand(129, 20.0f);
+    sand.DigAndUpload({0, 0}, {0, 0}, 1.4f, hinted);
+    Rigidbody& ball = Ball({0, -0.4f, 2});
+    StepSeconds(3.0);
+    const float rest = ball.position().y;
+    ASSERT_TRUE(ball.IsSleeping()) << "the ball should have come to rest in the hole";
+    EXPECT_LT(rest, -0.5f);
+    EXPECT_GT(rest, -1.2f);
+
+    // The game digs in the frame and hands the mesh over once; the next step must see it.
+    sand.DigAndUpload({0, 0}, {0, -6}, 1.4f, hinted);
+    StepFixed(1);
+    EXPECT_LT(ball.velocity().y, -0.1f);
+    StepSeconds(1.0);
+    EXPECT_LT(ball.position().y, rest - 2.0f);
+    EXPECT_FLOAT_EQ(ball.position().z, 2.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(FullScanAndHintedRegion, PhysicsSandTest, ::testing::Values(false, true));
+
+TEST_F(PhysicsTest, PhysicsSandBallRollsDownASlopedTrenchAndStopsAgainstUndugSand) {
+    SandGrid sand(129, 20.0f);
+    sand.DigAndUpload({-7, 3}, {5, -1}, 1.4f);
+    Rigidbody& ball = Ball({-7, 2.4f, 2});
+    float farthest = -1e9f;
+    for (int i = 0; i < 400; ++i) {
+        StepFixed(1);
+        farthest = std::max(farthest, ball.position().x);
+    }
+    // The trench ends in a round cap around (5, -1) whose lowest point at the ball's depth is
+    // about 0.66 m below that centre; the undug sand beyond holds the ball there. Rolling
+    // loses next to nothing, so it rocks about that point for a while.
+    EXPECT_LT(farthest, 5.7f);
+    for (int i = 0; i < 200; ++i) {
+        StepFixed(1);
+        ASSERT_NEAR(ball.position().x, 5.0f, 0.6f);
+        ASSERT_NEAR(ball.position().y, -1.62f, 0.12f);
+    }
+    EXPECT_FLOAT_EQ(ball.position().z, 2.0f);
+}
+
+class PhysicsSandRollTest : public PhysicsTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(PhysicsSandRollTest, BallRollingAlongALevelTrenchDoesNotHopOnTriangleEdges) {
+    SandGrid sand(GetParam(), 20.0f);
+    // Built flat first, so that the trench comes in through the refit.
+    StepFixed(1);
+    sand.DigAndUpload({-9, 0}, {9, 0}, 1.4f);
+    Rigidbody& ball = Ball({-8, -0.5f, 2});
+    StepSeconds(1.0);
+    auto* probe = ball.gameObject().AddComponent<RiseProbe>();
+    probe->body = &ball;
+    ball.SetVelocity({6, 0, 0});
+    ball.SetAngularVelocity({0, 0, -12});
+    for (int i = 0; i < 200 && ball.position().x < 7.5f; ++i)
+        StepFixed(1);
+    ASSERT_GT(ball.position().x, 7.5f);
+    EXPECT_GT(probe->samples, 50);
+    EXPECT_LT(probe->maxRise, 0.05f);
+    EXPECT_GT(ball.velocity().x, 5.7f) << "rolling should not lose speed to the edges";
+}
+
+INSTANTIATE_TEST_SUITE_P(GridSizes, PhysicsSandRollTest, ::testing::Values(65, 129, 257));
+
+// The path of a ball rolling through a trench of several strokes, with the strokes dug before
+// the collider is first built or one by one into the built collider.
+std::vector<Vector3> RollThroughStrokes(bool refit, const std::function<void(int)>& step) {
+    SandGrid sand(129, 20.0f);
+    const Vector2 points[] = {{-8, 1}, {-4, 0}, {0, 0.5f}, {4, -1}, {8, -1.5f}};
+    if (refit) step(1);
+    for (int i = 0; i + 1 < 5; ++i) {
+        sand.Dig(points[i], points[i + 1], 1.4f);
+        if (refit) {
+            sand.Upload();
+            step(1);
+        }
+    }
+    if (!refit) sand.Upload();
+    engine::GameObject& go = *engine::GameObject::Create("Ball");
+    go.transform().SetPosition({-8, 0.5f, 2});
+    go.AddComponent<engine::SphereCollider>()->radius = 0.5f;
+    auto* ball = go.AddComponent<Rigidbody>();
+    ball->constraints = kPlanar;
+    step(10);
+    ball->SetVelocity({5, 0, 0});
+    std::vector<Vector3> path;
+    for (int i = 0; i < 150; ++i) {
+        step(1);
+        path.push_back(ball->position());
+    }
+    return path;
+}
+
+TEST_F(PhysicsTest, PhysicsSandRefitAfterEachStrokeMatchesAColliderBuiltFromTheDugMesh) {
+    const auto step = [this](int n) { StepFixed(n); };
+    const std::vector<Vector3> refit = RollThroughStrokes(true, step);
+    engine::Engine::Init(true);
+    h_.EmptyScene();
+    engine::Physics::Install();
+    const std::vector<Vector3> built = RollThroughStrokes(false, step);
+    ASSERT_EQ(refit.size(), built.size());
+    EXPECT_GT(refit.back().x, 0.0f);
+    for (std::size_t i = 0; i < refit.size(); ++i) {
+        ASSERT_NEAR(refit[i].x, built[i].x, 1e-4f) << "step " << i;
+        ASSERT_NEAR(refit[i].y, built[i].y, 1e-4f) << "step " << i;
+    }
+}
+
+TEST_F(PhysicsTest, PhysicsMeshColliderOfAnyMeshCollidesAndIsRebuiltWhenReassigned) {
+    // A box mesh is no grid: it becomes a triangle mesh.
+    auto mesh = engine::Mesh::MakeBox({4, 1, 4});
+    engine::GameObject& floor = *engine::GameObject::Create("Floor");
+    auto* collider = floor.AddComponent<engine::MeshCollider>();
+    collider->SetSharedMesh(mesh.get());
+    Rigidbody& ball = Ball({0, 2, 0}, 0.5f, 1.0f, false);
+    StepSeconds(2.0);
+    EXPECT_NEAR(ball.position().y, 1.0f, 0.02f);
+
+    std::vector<Vector3> lowered = mesh->vertices();
+    for (Vector3& v : lowered)
+        v.y -= 1.0f;
+    mesh->SetVertices(lowered);
+    collider->SetSharedMesh(mesh.get());
+    StepSeconds(2.0);
+    EXPECT_NEAR(ball.position().y, 0.0f, 0.02f);
+}
+
+}  // namespace
+}  // namespace physicstest

@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "engine/render/Mesh.h"
+
+using namespace engine;
+
+namespace {
+
+struct GridCase {
+    int cellsX, cellsZ;
+    int vertices, triangles;
+};
+
+void PrintTo(const GridCase& c, std::ostream* os) {
+    *os << c.cellsX << "x" << c.cellsZ;
+}
+
+class MeshGridTest : public ::testing::TestWithParam<GridCase> {};
+
+TEST_P(MeshGridTest, HasOneVertexPerCornerAndTwoTrianglesPerCell) {
+    const GridCase c = GetParam();
+    const auto grid = Mesh::MakeGrid(4.0f, 2.0f, c.cellsX, c.cellsZ);
+    EXPECT_EQ(grid->vertexCount(), c.vertices);
+    EXPECT_EQ(grid->triangleCount(), c.triangles);
+    EXPECT_EQ(grid->uv().size(), grid->vertices().size());
+    // Every vertex is used: no degenerate padding rows.
+    std::set<int> used(grid->triangles().begin(), grid->triangles().end());
+    EXPECT_EQ(static_cast<int>(used.size()), c.vertices);
+    EXPECT_EQ(*used.rbegin(), c.vertices - 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, MeshGridTest,
+                         ::testing::Values(GridCase{1, 1, 4, 2},          // one cell
+                                           GridCase{3, 2, 12, 12},        // uneven sides
+                                           GridCase{64, 32, 2145, 4096},  // sand-plane sized
+                                           GridCase{0, -2, 4, 2}));       // below 1 reads as 1
+
+TEST(MeshTest, GridSpansItsSizeInXAndZAtYZero) {
+    const auto grid = Mesh::MakeGrid(4.0f, 2.0f, 8, 4);
+    const Bounds b = grid->bounds();
+    EXPECT_FLOAT_EQ(b.min().x, -2.0f);
+    EXPECT_FLOAT_EQ(b.max().x, 2.0f);
+    EXPECT_FLOAT_EQ(b.min().z, -1.0f);
+    EXPECT_FLOAT_EQ(b.max().z, 1.0f);
+    EXPECT_FLOAT_EQ(b.size().y, 0.0f);
+}
+
+TEST(MeshTest, RecalculatedNormalsOfAGridPointUpEvenAfterTheStoredOnesWereWrong) {
+    auto grid = Mesh::MakeGrid(3.0f, 3.0f, 5, 7);
+    grid->SetNormals(std::vector<Vector3>(grid->vertices().size(), Vector3::Down()));
+    grid->RecalculateNormals();
+    ASSERT_EQ(grid->normals().size(), grid->vertices().size());
+    for (const Vector3& n : grid->normals()) {
+        EXPECT_NEAR(n.x, 0.0f, 1e-6f);
+        EXPECT_NEAR(n.y, 1.0f, 1e-6f);
+        EXPECT_NEAR(n.z, 0.0f, 1e-6f);
+    }
+}
+
+TEST(MeshTest, RecalculatedNormalsOfBuiltInShapesPointOutwards) {
+    const std::unique_ptr<Mesh> shapes[] = {Mesh::MakeSphere(0.5f, 16), Mesh::MakeBox(),
+                                            Mesh::MakeQuad()};
+    for (const auto& shape : shapes) {
+        auto copy = shape->Clone();
+        copy->RecalculateNormals();
+        const std::set<int> used(shape->triangles().begin(), shape->triangles().end());
+        for (int i : used) {
+            // Winding and stored normals agree: the faces are wound clockwise from the front.
+            EXPECT_GT(Vector3::Dot(copy->normals()[i], shape->normals()[i]), 0.5f)
+                << shape->name() << " vertex " << i;
+        }
+    }
+}
+
+TEST(MeshTest, SetVerticesKeepsTheBoundsUntilRecalculated) {
+    auto grid = Mesh::MakeGrid(2.0f, 2.0f, 2, 2);
+    const Bounds before = grid->bounds();
+    std::vector<Vector3> dug = grid->vertices();
+    dug[4].y = -4.0f;
+    grid->SetVertices(dug);
+    EXPECT_EQ(grid->bounds(), before);
+    grid->RecalculateBounds();
+    EXPECT_FLOAT_EQ(grid->bounds().min().y, -4.0f);
+    EXPECT_FLOAT_EQ(grid->bounds().max().y, 0.0f);
+}
+
+TEST(MeshTest, VersionRisesOnEveryGeometryWriteButNotOnBounds) {
+    auto mesh = Mesh::MakeQuad();
+    auto v = mesh->version();
+    mesh->SetBounds(Bounds(Vector3::Zero(), Vector3(10, 10, 10)));
+    mesh->RecalculateBounds();
+    EXPECT_EQ(mesh->version(), v);
+    mesh->SetVertices(mesh->vertices());
+    EXPECT_GT(mesh->version(), v);
+    v = mesh->version();
+    mesh->SetTriangles(mesh->triangles());
+    EXPECT_GT(mesh->version(), v);
+}
+
+TEST(MeshTest, CloneIsIndependentOfTheOriginal) {
+    auto original = Mesh::MakeGrid(1.0f, 1.0f, 1, 1);
+    original->MarkDynamic();
+    auto copy = original->Clone();
+    std::vector<Vector3> moved = copy->vertices();
+    moved[0].y = -2.0f;
+    copy->SetVertices(moved);
+    EXPECT_EQ(original->vertices()[0].y, 0.0f);
+    EXPECT_EQ(copy->triangles(), original->triangles());
+    EXPECT_EQ(copy->bounds(), original->bounds());
+    EXPECT_TRUE(copy->isDynamic());
+}
+
+TEST(BoundsTest, EncapsulateGrowsJustEnough) {
+    Bounds b(Vector3::Zero(), Vector3::Zero());
+    b.Encapsulate(Vector3(1, -2, 3));
+    EXPECT_EQ(b.min(), Vector3(0, -2, 0));
+    EXPECT_EQ(b.max(), Vector3(1, 0, 3));
+    EXPECT_TRUE(b.Contains(Vector3(0.5f, -1, 3)));
+    EXPECT_FALSE(b.Contains(Vector3(0.5f, -1, 3.01f)));
+}
+
+}  // namespace
