@@ -4,9 +4,22 @@
 #include "engine/core/Application.h"
 #include "engine/core/RunReport.h"
 #include "game/eating/Eatable.h"
+#include "game/eating/EnemyMagnet.h"
+#include "game/eating/PlayerBall.h"
 #include "game/eating/PlayerEating.h"
+#include "game/eating/PlayerGrowth.h"
+#include "game/eating/PlayerSphereDetector.h"
+#include "game/eating/SoftbodyIncrease.h"
+#include "game/hazards/BeeDeath.h"
+#include "game/hazards/DeathEffectType.h"
+#include "game/hazards/EnemyDeath.h"
+#include "game/hazards/HurdleDeath.h"
+#include "game/hazards/PlayerDeath.h"
 #include "game/input/InputController.h"
 #include "game/powerups/PowerUpType.h"
+#include "game/presentation/BallAnimatorController.h"
+#include "game/presentation/ExpressionController.h"
+#include "game/presentation/PlayerEffects.h"
 #include "game/sand/GridMeshFile.h"
 #include "game/sand/Level.h"
 #include "game/sand/PlaneDeformer.h"
@@ -48,6 +61,26 @@ void RegisterTypes() {
     TypeRegistry::Component<PlaneDeformer>("PlaneDeformer");
     TypeRegistry::Component<PlayerEating>("PlayerEating");
     TypeRegistry::Component<Eatable>("Eatable");
+    TypeRegistry::Component<PlayerBall>("PlayerBall");
+    TypeRegistry::Component<PlayerSphereDetector>("PlayerSphereDetector");
+    TypeRegistry::Component<PlayerGrowth>("PlayerGrowth");
+    TypeRegistry::Component<SoftbodyIncrease>("SoftbodyIncrease");
+    TypeRegistry::Component<EnemyMagnet>("EnemyMagnet");
+
+    TypeRegistry::Enum<DeathEffectType>("DeathEffectType", {{"Player", DeathEffectType::Player},
+                                                            {"Enemy", DeathEffectType::Enemy},
+                                                            {"Bee", DeathEffectType::Bee}});
+    TypeRegistry::Enum<PlayerDeath::DeathType>(
+        "PlayerDeath.DeathType", {{"NormalDead", PlayerDeath::DeathType::NormalDead},
+                                  {"DeadWithParticle", PlayerDeath::DeathType::DeadWithParticle}});
+    TypeRegistry::Component<PlayerDeath>("PlayerDeath");
+    TypeRegistry::Component<EnemyDeath>("EnemyDeath");
+    TypeRegistry::Component<BeeDeath>("BeeDeath");
+    TypeRegistry::Component<HurdleDeath>("HurdleDeath");
+
+    TypeRegistry::Component<PlayerEffects>("PlayerEffects");
+    TypeRegistry::Component<BallAnimatorController>("BallAnimatorController");
+    TypeRegistry::Component<ExpressionController>("ExpressionController");
     TypeRegistry::Component<PlayerSkin>("PlayerSkin");
     TypeRegistry::Component<InputController>("InputController");
     TypeRegistry::Component<RecoveryUI>("RecoveryUI");

@@ -1,0 +1,7 @@
+#include "game/presentation/PlayerEffects.h"
+
+namespace game {
+
+void PlayerEffects::PlayEatEffect() {}
+
+}  // namespace game
