@@ -3,6 +3,7 @@
 #include "engine/content/TypeRegistry.h"
 #include "engine/core/Application.h"
 #include "engine/core/RunReport.h"
+#include "game/audio/SoundManager.h"
 #include "game/eating/Eatable.h"
 #include "game/eating/EnemyMagnet.h"
 #include "game/eating/PlayerBall.h"
@@ -16,6 +17,7 @@
 #include "game/hazards/HurdleDeath.h"
 #include "game/hazards/PlayerDeath.h"
 #include "game/input/InputController.h"
+#include "game/input/RopeCutter.h"
 #include "game/powerups/PowerUpType.h"
 #include "game/presentation/BallAnimatorController.h"
 #include "game/presentation/ExpressionController.h"
@@ -83,6 +85,8 @@ void RegisterTypes() {
     TypeRegistry::Component<ExpressionController>("ExpressionController");
     TypeRegistry::Component<PlayerSkin>("PlayerSkin");
     TypeRegistry::Component<InputController>("InputController");
+    TypeRegistry::Component<RopeCutter>("RopeCutter");
+    TypeRegistry::Component<SoundManager>("SoundManager");
     TypeRegistry::Component<RecoveryUI>("RecoveryUI");
     TypeRegistry::Component<TargetFPS>("TargetFPS");
     TypeRegistry::Component<LevelController>("LevelController");
