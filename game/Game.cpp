@@ -1,5 +1,7 @@
 #include "game/Game.h"
 
+#include <string>
+
 #include "engine/content/TypeRegistry.h"
 #include "engine/core/Application.h"
 #include "engine/core/RunReport.h"
@@ -112,6 +114,17 @@ void RegisterReportFields() {
     RunReport::AddField("Target", [] { return RunReport::Value(RecoverySession::Target()); });
     RunReport::AddField("Failed", [] { return RunReport::Value(RecoverySession::Failed()); });
     RunReport::AddField("Complete", [] { return RunReport::Value(RecoverySession::Complete()); });
+    RunReport::AddField("LevelName", [] {
+        const GameManager* manager = GameManager::instance();
+        const LevelController* levels =
+            manager != nullptr ? manager->m_LevelController.get() : nullptr;
+        return RunReport::Value(levels != nullptr ? levels->currentLevelName() : std::string());
+    });
+    RunReport::AddField("Outcome", [] {
+        if (RecoverySession::Failed()) return RunReport::Value(std::string("Failed"));
+        if (RecoverySession::Complete()) return RunReport::Value(std::string("Complete"));
+        return RunReport::Value(std::string("Playing"));
+    });
 }
 
 }  // namespace

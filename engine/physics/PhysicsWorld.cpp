@@ -1826,6 +1826,8 @@ void PhysicsWorld::RemoveBody(Rigidbody& rb) {
     b->triggers.clear();
     b->rb = nullptr;
     rb.record_ = nullptr;
+    // The step order outlives the step (render interpolates through it): drop the record now.
+    std::erase(w.order, b);
     const std::size_t index = b->index;
     std::unique_ptr<BodyRecord> owned = TakeAt(w.bodies, index);
     w.retiredBodies.push_back(std::move(owned));
