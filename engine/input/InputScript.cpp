@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/content/FieldCodec.h"
+
 namespace engine {
 
 namespace {
@@ -26,25 +28,6 @@ public:
             file_ + ": " + (pointer.empty() ? std::string("(root)") : pointer) + ": " + message;
     }
 
-    static std::string Kind(const json& v) {
-        switch (v.type()) {
-            case json::value_t::null:
-                return "null";
-            case json::value_t::boolean:
-                return "a boolean";
-            case json::value_t::string:
-                return "a string";
-            case json::value_t::array:
-                return "an array";
-            case json::value_t::object:
-                return "an object";
-            case json::value_t::discarded:
-                return "nothing";
-            default:
-                return "a number";
-        }
-    }
-
     void Keys(const json& object, const std::string& pointer,
               std::initializer_list<const char*> allowed) {
         for (auto it = object.begin(); it != object.end(); ++it) {
@@ -61,7 +44,7 @@ public:
             return false;
         }
         if (!it->is_number() || !std::isfinite(it->get<double>())) {
-            Fail(pointer + "/" + key, "expected a number, got " + Kind(*it));
+            Fail(pointer + "/" + key, "expected a number, got " + JsonKind(*it));
             return false;
         }
         out = it->get<float>();
@@ -82,7 +65,7 @@ public:
         }
         const std::string where = pointer + "/" + key;
         if (!it->is_number()) {
-            Fail(where, "expected an integer >= " + std::to_string(min) + ", got " + Kind(*it));
+            Fail(where, "expected an integer >= " + std::to_string(min) + ", got " + JsonKind(*it));
             return false;
         }
         const double d = it->get<double>();
@@ -183,7 +166,7 @@ void ReadMouse(const json& m, std::int64_t frame, const std::string& ptr, Script
         }
         e.id = static_cast<int>(button);
         if (!m["down"].is_boolean()) {
-            r.Fail(ptr + "/down", "expected true or false, got " + ScriptReader::Kind(m["down"]));
+            r.Fail(ptr + "/down", "expected true or false, got " + JsonKind(m["down"]));
             return;
         }
         e.down = m["down"].get<bool>();
@@ -311,20 +294,20 @@ std::optional<InputScript> InputScript::Parse(const std::string& text, const std
     ScriptReader r(fileName);
     std::vector<Event> events;
     if (!doc.is_object()) {
-        r.Fail("", "expected an object with \"frames\", got " + ScriptReader::Kind(doc));
+        r.Fail("", "expected an object with \"frames\", got " + JsonKind(doc));
     } else {
         r.Keys(doc, "", {"frames"});
         const auto frames = doc.find("frames");
         if (frames == doc.end()) {
             r.Fail("", "missing \"frames\" (an array of events)");
         } else if (!frames->is_array()) {
-            r.Fail("/frames", "expected an array of events, got " + ScriptReader::Kind(*frames));
+            r.Fail("/frames", "expected an array of events, got " + JsonKind(*frames));
         } else {
             for (std::size_t i = 0; i < frames->size() && !r.failed(); ++i) {
                 const json& entry = (*frames)[i];
                 const std::string ptr = "/frames/" + std::to_string(i);
                 if (!entry.is_object()) {
-                    r.Fail(ptr, "expected an event object, got " + ScriptReader::Kind(entry));
+                    r.Fail(ptr, "expected an event object, got " + JsonKind(entry));
                     break;
                 }
                 r.Keys(entry, ptr, {"frame", "mouse", "touch", "drag"});
@@ -343,7 +326,7 @@ std::optional<InputScript> InputScript::Parse(const std::string& text, const std
                 const json& body = entry[key];
                 const std::string bodyPtr = ptr + "/" + key;
                 if (!body.is_object()) {
-                    r.Fail(bodyPtr, "expected an object, got " + ScriptReader::Kind(body));
+                    r.Fail(bodyPtr, "expected an object, got " + JsonKind(body));
                     break;
                 }
                 if (std::string(key) == "mouse") {
