@@ -107,6 +107,8 @@ private:
     void Attach(GameObject& go, Transform* parent);
     GameObject* BuildInstance(const json& j, const std::string& ptr, Transform* parent);
     void BuildComponent(GameObject& go, const json& j, const std::string& ptr);
+    // The "components" and "children" of an object or a template instance.
+    void BuildComponentsAndChildren(GameObject& go, const json& j, const std::string& ptr);
     void ApplyOverride(GameObject& instance, const json& j, const std::string& ptr);
     void ApplyProperties(GameObject& go, const json& j, const std::string& ptr);
     void ApplyTransform(Transform& t, const json& j, const std::string& ptr);
@@ -478,26 +480,7 @@ GameObject* ContentLoader::File::BuildObject(const json& j, const std::string& p
     }
     GameObject* go = Create(name, parent);
     ApplyProperties(*go, j, ptr);
-    if (const auto it = j.find("components"); it != j.end()) {
-        const std::string at = JsonPointerAppend(ptr, "components");
-        if (!it->is_array()) {
-            Error(at, Expected("an array of components", *it));
-        } else {
-            for (std::size_t i = 0; i < it->size(); ++i) {
-                BuildComponent(*go, (*it)[i], JsonPointerAppend(at, i));
-            }
-        }
-    }
-    if (const auto it = j.find("children"); it != j.end()) {
-        const std::string at = JsonPointerAppend(ptr, "children");
-        if (!it->is_array()) {
-            Error(at, Expected("an array of objects", *it));
-        } else {
-            for (std::size_t i = 0; i < it->size(); ++i) {
-                BuildObject((*it)[i], JsonPointerAppend(at, i), &go->transform());
-            }
-        }
-    }
+    BuildComponentsAndChildren(*go, j, ptr);
     return go;
 }
 
@@ -579,13 +562,19 @@ GameObject* ContentLoader::File::BuildInstance(const json& j, const std::string&
             }
         }
     }
+    BuildComponentsAndChildren(*instance, j, ptr);
+    return instance;
+}
+
+void ContentLoader::File::BuildComponentsAndChildren(GameObject& go, const json& j,
+                                                     const std::string& ptr) {
     if (const auto it = j.find("components"); it != j.end()) {
         const std::string at = JsonPointerAppend(ptr, "components");
         if (!it->is_array()) {
             Error(at, Expected("an array of components", *it));
         } else {
             for (std::size_t i = 0; i < it->size(); ++i) {
-                BuildComponent(*instance, (*it)[i], JsonPointerAppend(at, i));
+                BuildComponent(go, (*it)[i], JsonPointerAppend(at, i));
             }
         }
     }
@@ -595,11 +584,10 @@ GameObject* ContentLoader::File::BuildInstance(const json& j, const std::string&
             Error(at, Expected("an array of objects", *it));
         } else {
             for (std::size_t i = 0; i < it->size(); ++i) {
-                BuildObject((*it)[i], JsonPointerAppend(at, i), &instance->transform());
+                BuildObject((*it)[i], JsonPointerAppend(at, i), &go.transform());
             }
         }
     }
-    return instance;
 }
 
 const TypeInfo* ContentLoader::File::ComponentType(const json& j, const std::string& ptr) {
