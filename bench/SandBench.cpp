@@ -1,6 +1,7 @@
 // The sand's costs per dug frame: the dig with its bucket grid against a scan of every vertex,
-// the late-frame flush with its collider update against a full rebuild of the collider, and a
-// physics frame with and without a dig; the heap allocations of the dig and of the flush are
+// the late-frame flush, the collider's refit against a full rebuild of the collider, and a
+// physics frame at rest, with a dig beside the bodies and with one under them; the heap
+// allocations of the dig and of the flush are
 // counted through a replaced global operator new. After the Google Benchmark table the program
 // prints one line per figure, "name: value unit".
 #include <benchmark/benchmark.h>
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Bounds.h"
 #include "engine/core/Destroy.h"
 #include "engine/core/GameObject.h"
 #include "engine/physics/BoxCollider.h"
@@ -297,6 +299,48 @@ void BM_Flush(benchmark::State& state) {
     state.counters["allocations"] = static_cast<double>(allocations);
 }
 
+// The collider's refit alone: a second object's mesh collider over the plane's mesh is handed
+// each dug frame's mesh with the box the segment can have changed, as the flush does.
+void BM_ColliderUpdate(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    testkit::Harness harness(BenchOptions());
+    engine::Physics::Install();
+    harness.EmptyScene("Bench");
+    auto rig = std::make_unique<SandRig>(n, false);
+    engine::GameObject* go = engine::GameObject::Create("Collider");
+    auto* collider = go->AddComponent<engine::MeshCollider>();
+    const auto attach = [&]() {
+        collider->SetSharedMesh(engine::Ref<engine::Mesh>(&rig->drawn()));
+        engine::Physics::SyncTransforms();
+    };
+    attach();
+    int i = 0;
+    Vector3 a, b;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (i == Stroke::kSegments) {
+            rig = std::make_unique<SandRig>(n, false);
+            attach();
+            i = 0;
+        }
+        Stroke::Segment(i++, a, b);
+        rig->plane().DeformAlongLine(a, b, kRadius, 8.0f);
+        rig->plane().FlushDigging();
+        engine::Bounds changed;
+        changed.SetMinMax(Vector3(std::min(a.x, b.x) - kRadius, kMinY, a.z - kRadius),
+                          Vector3(std::max(a.x, b.x) + kRadius, 0.0f, a.z + kRadius));
+        const engine::Ref<engine::Mesh> mesh(&rig->drawn());
+        state.ResumeTiming();
+        collider->SetSharedMesh(mesh, changed);
+    }
+    engine::RaycastHit hit;
+    Stroke::Segment(0, a, b);
+    const bool found =
+        engine::Physics::Raycast(Vector3(a.x + 0.25f, 10.0f, a.z), Vector3::Down(), hit);
+    state.counters["hash"] = found ? static_cast<double>(hit.point.y) : 99.0;
+    engine::DestroyImmediate(go);
+}
+
 // A full rebuild of the same collider from the same mesh.
 void BM_ColliderRebuild(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
@@ -352,7 +396,7 @@ void BM_DigAndFlushAllocations(benchmark::State& state) {
     state.counters["flush_allocations"] = static_cast<double>(flushAllocations);
 }
 
-// A 129 x 129 plane with 10 balls and 20 boxes resting on it.
+// A 129 x 129 plane with 10 balls and 20 boxes resting on its far half (z from 1 to 9 m).
 class PhysicsScene {
 public:
     PhysicsScene() : sand_(std::make_unique<SandRig>(129, true, 0.05f)) {
@@ -362,7 +406,7 @@ public:
             const int column = i % 5;
             const int row = i / 5;
             const float x = -8.0f + 4.0f * static_cast<float>(column);
-            const float z = -8.0f + 3.2f * static_cast<float>(row);
+            const float z = 1.0f + 1.6f * static_cast<float>(row);
             go->transform().SetPosition(Vector3(x, 0.5f + 0.1f * static_cast<float>(i % 3), z));
             bodies_.push_back(go->AddComponent<engine::Rigidbody>());
             if (i < 10) {
@@ -381,6 +425,16 @@ public:
     PhysicsScene& operator=(const PhysicsScene&) = delete;
 
     game::PlaneDeformer& plane() const { return sand_->plane(); }
+    void WakeAll() const {
+        for (engine::Rigidbody* b : bodies_)
+            b->WakeUp();
+    }
+    int Awake() const {
+        int awake = 0;
+        for (const engine::Rigidbody* b : bodies_)
+            awake += b->IsSleeping() ? 0 : 1;
+        return awake;
+    }
     // Positions of the bodies, summed.
     double Hash() const {
         double h = 0.0;
@@ -397,31 +451,51 @@ private:
     std::vector<engine::Rigidbody*> bodies_;
 };
 
-// One whole frame with one physics step; with range(0) 1 a stroke segment is dug each frame.
+// One whole frame with one physics step. range(0) says where a stroke segment is dug each frame:
+// 0 nowhere, 1 in three rows on the near half of the plane, beside the bodies, 2 in three rows
+// on the far half, under them, so that they fall into the trenches. With range(1) 1 every body
+// is kept awake, so that each frame simulates all thirty; with 0 they sleep once at rest. The
+// counter "awake" is the mean number of bodies simulated per frame.
 void BM_PhysicsFrame(benchmark::State& state) {
-    const bool digging = state.range(0) != 0;
+    const int where = static_cast<int>(state.range(0));
+    const bool keepAwake = state.range(1) != 0;
+    constexpr int kSegments = 3 * Stroke::kPerRow;
+    const float shiftZ = where == 2 ? 9.0f : 0.0f;
     testkit::Harness harness(BenchOptions());
     engine::Physics::Install();
     harness.EmptyScene("Bench");
+    // Until every body has come to rest (boxes take a few seconds), at most 20 s.
+    const auto settle = [&harness](const PhysicsScene& scene) {
+        for (int f = 0; f < 1000 && (f < 150 || scene.Awake() > 0); ++f)
+            harness.Step();
+    };
     auto scene = std::make_unique<PhysicsScene>();
-    harness.Step(150);
+    settle(*scene);
     int i = 0;
+    long awake = 0, frames = 0;
     Vector3 a, b;
     for (auto _ : state) {
-        if (digging) {
-            if (i == Stroke::kSegments) {
+        if (where != 0) {
+            if (i == kSegments) {
                 state.PauseTiming();
                 scene.reset();
                 scene = std::make_unique<PhysicsScene>();
-                harness.Step(150);
+                settle(*scene);
                 i = 0;
                 state.ResumeTiming();
             }
             Stroke::Segment(i++, a, b);
+            a.z += shiftZ;
+            b.z += shiftZ;
             scene->plane().DeformAlongLine(a, b, kRadius, 8.0f);
         }
+        if (keepAwake) scene->WakeAll();
         harness.Step();
+        awake += scene->Awake();
+        ++frames;
     }
+    state.counters["awake"] =
+        static_cast<double>(awake) / static_cast<double>(std::max(frames, 1L));
     state.counters["hash"] = std::fmod(std::fabs(scene->Hash()), 1.0e6);
 }
 
@@ -442,9 +516,16 @@ void SidesWithAndWithoutCollider(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_DigBucket)->Apply(Sides)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DigScan)->Apply(Sides)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Flush)->Apply(SidesWithAndWithoutCollider)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ColliderUpdate)->Apply(Sides)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ColliderRebuild)->Apply(Sides)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DigAndFlushAllocations)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PhysicsFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PhysicsFrame)
+    ->Args({0, 1})
+    ->Args({2, 1})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({2, 0})
+    ->Unit(benchmark::kMicrosecond);
 
 // Keeps the console table and remembers each run's time per iteration and counters.
 class FigureReporter : public benchmark::ConsoleReporter {
@@ -494,16 +575,31 @@ void PrintFigures(const FigureReporter& reporter) {
             "dig_results_agree_%d: %d bool\n", n,
             counter("BM_DigBucket/" + s, "hash") == counter("BM_DigScan/" + s, "hash") ? 1 : 0);
         std::printf("vertex_upload_%d: %.2f us\n", n, seconds("BM_Flush/" + s + "/0") * 1e6);
-        std::printf("collider_update_%d: %.2f us\n", n, seconds("BM_Flush/" + s + "/1") * 1e6);
+        std::printf("flush_%d: %.2f us\n", n, seconds("BM_Flush/" + s + "/1") * 1e6);
+        std::printf("collider_update_%d: %.2f us\n", n, seconds("BM_ColliderUpdate/" + s) * 1e6);
         std::printf("collider_rebuild_%d: %.2f us\n", n, seconds("BM_ColliderRebuild/" + s) * 1e6);
         std::printf("collider_rebuild_over_update_%d: %.0f x\n", n,
-                    ratio(seconds("BM_ColliderRebuild/" + s), seconds("BM_Flush/" + s + "/1")));
+                    ratio(seconds("BM_ColliderRebuild/" + s), seconds("BM_ColliderUpdate/" + s)));
+        std::printf(
+            "collider_refit_agrees_%d: %d bool\n", n,
+            counter("BM_ColliderUpdate/" + s, "hash") == counter("BM_Flush/" + s + "/1", "hash")
+                ? 1
+                : 0);
     }
-    const double plain = seconds("BM_PhysicsFrame/0");
-    const double dug = seconds("BM_PhysicsFrame/1");
-    std::printf("physics_frame: %.2f us\n", plain * 1e6);
-    std::printf("physics_frame_digging: %.2f us\n", dug * 1e6);
-    std::printf("physics_frame_digging_over_plain: %.2f x\n", ratio(dug, plain));
+    const auto frame = [&](const char* name, const std::string& args, const char* over) {
+        const std::string run = "BM_PhysicsFrame/" + args;
+        std::printf("%s: %.2f us\n", name, seconds(run) * 1e6);
+        std::printf("%s_awake_bodies: %.1f count\n", name, counter(run, "awake"));
+        if (over != nullptr) {
+            const std::string base = std::string("BM_PhysicsFrame/") + over;
+            std::printf("%s_over_plain: %.2f x\n", name, ratio(seconds(run), seconds(base)));
+        }
+    };
+    frame("physics_frame", "0/1", nullptr);
+    frame("physics_frame_digging", "2/1", "0/1");
+    frame("physics_frame_at_rest", "0/0", nullptr);
+    frame("physics_frame_at_rest_digging_beside", "1/0", "0/0");
+    frame("physics_frame_at_rest_digging_under", "2/0", "0/0");
     double digAllocations = 0.0;
     for (int n : kSides)
         digAllocations +=

@@ -262,6 +262,10 @@ bool OnContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int
         !w0->getCollisionShape()->isConvex()) {
         return false;
     }
+    // A heightfield works out the entry of a triangle a dig changed when it is first touched.
+    if (MeshShape* heights = MeshShape::Of(mesh->getCollisionShape())) {
+        heights->PrepareEdge(part1, index1);
+    }
     const btVector3 before = cp.m_normalWorldOnB;
     btAdjustInternalEdgeContacts(cp, w1, w0, part1, index1);
     const btVector3 n = cp.m_normalWorldOnB;
@@ -276,8 +280,16 @@ bool OnContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int
     if (face.length2() <= 0.0f || std::fabs(face.normalized().dot(n)) < 0.9999f) return false;
     const auto* convex = static_cast<const btConvexShape*>(w0->getCollisionShape());
     const btTransform& convexWorld = w0->getWorldTransform();
+    // A round shape touches the face at its one deepest point along the corrected normal. A
+    // flat-sided one keeps the point it was found at: its deepest point along a face normal is
+    // a whole side, and moving every contact of a resting box onto one corner of it would keep
+    // the box rocking.
+    const int type = convex->getShapeType();
+    const bool round = type == SPHERE_SHAPE_PROXYTYPE || type == CAPSULE_SHAPE_PROXYTYPE;
     const btVector3 onA =
-        convexWorld * convex->localGetSupportingVertex(convexWorld.getBasis().transpose() * (-n));
+        round ? convexWorld *
+                    convex->localGetSupportingVertex(convexWorld.getBasis().transpose() * (-n))
+              : cp.m_positionWorldOnA;
     const btScalar distance = (onA - v0).dot(n);
     const btVector3 onB = onA - n * distance;
     cp.m_distance1 = distance;

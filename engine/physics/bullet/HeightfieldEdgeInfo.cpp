@@ -110,81 +110,68 @@ btVector3 Inward(const btVector3& a, const btVector3& u, const btVector3& p) {
 
 }  // namespace
 
-void HeightfieldEdgeInfo::Compute(const Grid& g, int qx0, int qx1, int qz0, int qz1,
-                                  btTriangleInfoMap& map) {
-    if (g.heights == nullptr || g.width < 2 || g.length < 2) return;
-    qx0 = std::max(qx0, 0);
-    qz0 = std::max(qz0, 0);
-    qx1 = std::min(qx1, g.width - 2);
-    qz1 = std::min(qz1, g.length - 2);
-    const auto& table = Neighbours()[g.flipQuadEdges ? 1 : 0];
-    for (int z = qz0; z <= qz1; ++z) {
-        for (int x = qx0; x <= qx1; ++x) {
-            for (int t = 0; t < 2; ++t) {
-                const auto& corners = CornersOf(g.flipQuadEdges, t);
-                btVector3 p[3];
-                for (int k = 0; k < 3; ++k) {
-                    const Corner c = corners[static_cast<std::size_t>(k)];
-                    p[k] = Vertex(g, x + c.dx, z + c.dz);
-                }
-                const int key = KeyOf(2 * x + t, z);
-                btVector3 normal = (p[1] - p[0]).cross(p[2] - p[0]);
-                if (normal.length2() < map.m_zeroAreaThreshold) {
-                    map.remove(btHashInt(key));
-                    continue;
-                }
-                normal.normalize();
-                btTriangleInfo info;
-                btScalar* angles[3] = {&info.m_edgeV0V1Angle, &info.m_edgeV1V2Angle,
-                                       &info.m_edgeV2V0Angle};
-                for (int e = 0; e < 3; ++e) {
-                    const Neighbour& n =
-                        table[static_cast<std::size_t>(t)][static_cast<std::size_t>(e)];
-                    const int nx = x + n.dx;
-                    const int nz = z + n.dz;
-                    if (n.t < 0 || nx < 0 || nz < 0 || nx > g.width - 2 || nz > g.length - 2)
-                        continue;
-                    const btVector3& a = p[e];
-                    const btVector3& b = p[(e + 1) % 3];
-                    const btVector3& c = p[(e + 2) % 3];
-                    btVector3 u = b - a;
-                    if (u.length2() <= btScalar(0)) continue;
-                    u.normalize();
-                    const btVector3 other = Vertex(g, x + n.third.dx, z + n.third.dz);
-                    const btVector3 inA = Inward(a, u, c);
-                    const btVector3 inB = Inward(a, u, other);
-                    btScalar angle = 0;
-                    bool convex = false;
-                    // Half-planes that are (nearly) one plane have no edge worth correcting.
-                    if (inA.cross(inB).length2() >= map.m_planarEpsilon) {
-                        const btScalar between =
-                            btAcos(btClamped(inA.dot(inB), btScalar(-1), btScalar(1)));
-                        const btScalar bend = SIMD_PI - between;
-                        convex = normal.dot(inB) < btScalar(0);
-                        angle = convex ? -bend : bend;
-                    }
-                    *angles[e] = angle;
-                    if (convex) info.m_flags |= TRI_INFO_V0V1_CONVEX << e;
-                    // The neighbour's own winding decides whether its normal needs flipping
-                    // to match the one turned out of this triangle's.
-                    const auto& ncorners = CornersOf(g.flipQuadEdges, n.t);
-                    btVector3 q[3];
-                    for (int k = 0; k < 3; ++k) {
-                        const Corner cc = ncorners[static_cast<std::size_t>(k)];
-                        q[k] = Vertex(g, nx + cc.dx, nz + cc.dz);
-                    }
-                    btVector3 normalB = (q[1] - q[0]).cross(q[2] - q[0]);
-                    if (normalB.length2() > btScalar(0)) normalB.normalize();
-                    const btVector3 axis = a - b;
-                    const btVector3 turned = quatRotate(btQuaternion(axis, angle), normal);
-                    if (turned.dot(normalB) < btScalar(0)) {
-                        info.m_flags |= TRI_INFO_V0V1_SWAP_NORMALB << e;
-                    }
-                }
-                map.insert(btHashInt(key), info);
-            }
-        }
+void HeightfieldEdgeInfo::ComputeTriangle(const Grid& g, int x, int z, int t,
+                                          btTriangleInfoMap& map) {
+    if (g.heights == nullptr || x < 0 || z < 0 || x > g.width - 2 || z > g.length - 2 || t < 0 ||
+        t > 1) {
+        return;
     }
+    const auto& table = Neighbours()[g.flipQuadEdges ? 1 : 0];
+    const auto& corners = CornersOf(g.flipQuadEdges, t);
+    btVector3 p[3];
+    for (int k = 0; k < 3; ++k) {
+        const Corner c = corners[static_cast<std::size_t>(k)];
+        p[k] = Vertex(g, x + c.dx, z + c.dz);
+    }
+    const int key = KeyOf(2 * x + t, z);
+    btVector3 normal = (p[1] - p[0]).cross(p[2] - p[0]);
+    if (normal.length2() < map.m_zeroAreaThreshold) {
+        map.remove(btHashInt(key));
+        return;
+    }
+    normal.normalize();
+    btTriangleInfo info;
+    btScalar* angles[3] = {&info.m_edgeV0V1Angle, &info.m_edgeV1V2Angle, &info.m_edgeV2V0Angle};
+    for (int e = 0; e < 3; ++e) {
+        const Neighbour& n = table[static_cast<std::size_t>(t)][static_cast<std::size_t>(e)];
+        const int nx = x + n.dx;
+        const int nz = z + n.dz;
+        if (n.t < 0 || nx < 0 || nz < 0 || nx > g.width - 2 || nz > g.length - 2) continue;
+        const btVector3& a = p[e];
+        const btVector3& b = p[(e + 1) % 3];
+        const btVector3& c = p[(e + 2) % 3];
+        btVector3 u = b - a;
+        if (u.length2() <= btScalar(0)) continue;
+        u.normalize();
+        const btVector3 other = Vertex(g, x + n.third.dx, z + n.third.dz);
+        const btVector3 inA = Inward(a, u, c);
+        const btVector3 inB = Inward(a, u, other);
+        btScalar angle = 0;
+        bool convex = false;
+        // Half-planes that are (nearly) one plane have no edge worth correcting.
+        if (inA.cross(inB).length2() >= map.m_planarEpsilon) {
+            const btScalar between = btAcos(btClamped(inA.dot(inB), btScalar(-1), btScalar(1)));
+            const btScalar bend = SIMD_PI - between;
+            convex = normal.dot(inB) < btScalar(0);
+            angle = convex ? -bend : bend;
+        }
+        *angles[e] = angle;
+        if (convex) info.m_flags |= TRI_INFO_V0V1_CONVEX << e;
+        // The neighbour's own winding decides whether its normal needs flipping to match the
+        // one turned out of this triangle's.
+        const auto& ncorners = CornersOf(g.flipQuadEdges, n.t);
+        btVector3 q[3];
+        for (int k = 0; k < 3; ++k) {
+            const Corner cc = ncorners[static_cast<std::size_t>(k)];
+            q[k] = Vertex(g, nx + cc.dx, nz + cc.dz);
+        }
+        btVector3 normalB = (q[1] - q[0]).cross(q[2] - q[0]);
+        if (normalB.length2() > btScalar(0)) normalB.normalize();
+        const btVector3 axis = a - b;
+        const btVector3 turned = quatRotate(btQuaternion(axis, angle), normal);
+        if (turned.dot(normalB) < btScalar(0)) info.m_flags |= TRI_INFO_V0V1_SWAP_NORMALB << e;
+    }
+    map.insert(btHashInt(key), info);
 }
 
 }  // namespace engine::physics_detail

@@ -7,10 +7,10 @@
 
 namespace engine::physics_detail {
 
-// The internal-edge table of a heightfield's triangles, computed straight from the grid so that a
-// dig can refresh only the triangles around it. Entries use the keys and angle conventions that
-// btAdjustInternalEdgeContacts reads for btHeightfieldTerrainShape (part id 2x + t, triangle
-// index z).
+// The internal-edge table of a heightfield's triangles, computed straight from the grid one
+// triangle at a time, so that a dig can refresh only what it changed. Entries use the keys and
+// angle conventions that btAdjustInternalEdgeContacts reads for btHeightfieldTerrainShape (part id
+// 2x + t, triangle index z).
 class HeightfieldEdgeInfo {
 public:
     struct Grid {
@@ -24,10 +24,9 @@ public:
         bool flipQuadEdges = false;
     };
 
-    // Writes the entries of both triangles of every quad in [qx0, qx1] x [qz0, qz1] (clamped to
-    // the grid), replacing what the map held for them.
-    static void Compute(const Grid& grid, int qx0, int qx1, int qz0, int qz1,
-                        btTriangleInfoMap& map);
+    // Writes the entry of triangle t (0 or 1) of quad (x, z), which must lie in the grid; a
+    // triangle of no area loses its entry.
+    static void ComputeTriangle(const Grid& grid, int x, int z, int t, btTriangleInfoMap& map);
 };
 
 }  // namespace engine::physics_detail

@@ -172,19 +172,50 @@ void MeshShape::MakeHeightfieldShape() {
     // Bullet centres the heightfield on its bounds; this is where that centre sits.
     origin_ = {minX_ + cellX_ * static_cast<float>(width_ - 1) * 0.5f, (low_ + high_) * 0.5f,
                minZ_ + cellZ_ * static_cast<float>(length_ - 1) * 0.5f};
+    heightfield_->setUserPointer(this);
     edges_ = std::make_unique<btTriangleInfoMap>();
     heightfield_->setTriangleInfoMap(edges_.get());
-    ComputeEdges(0, width_ - 2, 0, length_ - 2);
+    staleEdges_.assign(
+        static_cast<std::size_t>(width_ - 1) * static_cast<std::size_t>(length_ - 1) * 2, 1);
 }
 
-void MeshShape::ComputeEdges(int qx0, int qx1, int qz0, int qz1) {
+void MeshShape::MarkEdgesStale(int qx0, int qx1, int qz0, int qz1) {
+    qx0 = std::max(qx0, 0);
+    qz0 = std::max(qz0, 0);
+    qx1 = std::min(qx1, width_ - 2);
+    qz1 = std::min(qz1, length_ - 2);
+    if (qx0 > qx1) return;
+    for (int z = qz0; z <= qz1; ++z) {
+        const std::size_t row = static_cast<std::size_t>(z) * static_cast<std::size_t>(width_ - 1);
+        unsigned char* first = staleEdges_.data() + (row + static_cast<std::size_t>(qx0)) * 2;
+        std::fill(first, first + static_cast<std::size_t>(qx1 - qx0 + 1) * 2, 1);
+    }
+}
+
+void MeshShape::PrepareEdge(int part, int index) {
+    if (heightfield_ == nullptr) return;
+    const int x = part >> 1;
+    const int t = part & 1;
+    const int z = index;
+    if (part < 0 || x > width_ - 2 || z < 0 || z > length_ - 2) return;
+    const std::size_t slot = (static_cast<std::size_t>(z) * static_cast<std::size_t>(width_ - 1) +
+                              static_cast<std::size_t>(x)) *
+                                 2 +
+                             static_cast<std::size_t>(t);
+    if (staleEdges_[slot] == 0) return;
+    staleEdges_[slot] = 0;
     HeightfieldEdgeInfo::Grid grid;
     grid.heights = heights_.data();
     grid.width = width_;
     grid.length = length_;
     grid.scale = heightfield_->getLocalScaling();
     grid.flipQuadEdges = flipQuadEdges_;
-    HeightfieldEdgeInfo::Compute(grid, qx0, qx1, qz0, qz1, *edges_);
+    HeightfieldEdgeInfo::ComputeTriangle(grid, x, z, t, *edges_);
+}
+
+MeshShape* MeshShape::Of(const btCollisionShape* shape) {
+    if (shape == nullptr || shape->getShapeType() != TERRAIN_SHAPE_PROXYTYPE) return nullptr;
+    return static_cast<MeshShape*>(shape->getUserPointer());
 }
 
 void MeshShape::Retire(bool keepHeights) {
@@ -305,7 +336,7 @@ MeshShape::Change MeshShape::RefreshHeightfield(const Mesh& mesh, const Bounds* 
     }
     // A vertex shapes the quads around it, and their edge entries depend on the quads next
     // to them.
-    ComputeEdges(cx0 - 2, cx1 + 1, cz0 - 2, cz1 + 1);
+    MarkEdgesStale(cx0 - 2, cx1 + 1, cz0 - 2, cz1 + 1);
     return change;
 }
 
@@ -334,7 +365,7 @@ bool MeshShape::SetScale(Vector3 scale) {
     scale_ = scale;
     if (heightfield_ != nullptr) {
         heightfield_->setLocalScaling(btVector3(cellX_ * scale_.x, scale_.y, cellZ_ * scale_.z));
-        ComputeEdges(0, width_ - 2, 0, length_ - 2);
+        MarkEdgesStale(0, width_ - 2, 0, length_ - 2);
         return false;
     }
     // Rebuilt from the data last taken, not the mesh's current data: a scale change is not a

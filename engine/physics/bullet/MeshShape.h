@@ -57,13 +57,23 @@ public:
     // True when shape() changed.
     bool SetScale(Vector3 scale);
 
+    // Brings the internal-edge entry of one heightfield triangle (the part id and triangle index
+    // a contact reports) up to date before a contact reads it. Entries are worked out on first
+    // touch after a change, so a refit costs in proportion to the vertices it moved rather than
+    // to the triangles around them. Nothing for a triangle mesh, whose table is built whole.
+    void PrepareEdge(int part, int index);
+    // The MeshShape whose Bullet shape this is, or null for any other shape.
+    static MeshShape* Of(const btCollisionShape* shape);
+
 private:
     MeshShape() = default;
     bool BuildHeightfield(const Mesh& mesh);
     void BuildTriangleMesh(const Mesh& mesh);
     void MakeHeightfieldShape();
     void MakeTriangleMeshShape();
-    void ComputeEdges(int qx0, int qx1, int qz0, int qz1);
+    // Marks the internal-edge entries of both triangles of every quad in [qx0, qx1] x [qz0, qz1]
+    // (clamped to the grid) as out of date.
+    void MarkEdgesStale(int qx0, int qx1, int qz0, int qz1);
     Change RefreshHeightfield(const Mesh& mesh, const Bounds* hint);
     Change RefreshTriangleMesh(const Mesh& mesh);
 
@@ -96,6 +106,9 @@ private:
     std::unique_ptr<btBvhTriangleMeshShape> triangleMesh_;
 
     std::unique_ptr<btTriangleInfoMap> edges_;
+    // Heightfield: 1 for each triangle (index 2 (z (width - 1) + x) + t) whose entry in edges_ is
+    // out of date.
+    std::vector<unsigned char> staleEdges_;
 
     // The shape replaced last, with the buffers it reads: its owner may still point at it until
     // it has taken the new one, so it lives until the next replacement.

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Ref.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/MeshCollider.h"
 #include "testing/SandGrid.h"
 #include "tests/engine/physics/PhysicsFixture.h"
@@ -98,6 +100,32 @@ TEST_P(PhysicsSandRollTest, BallRollingAlongALevelTrenchDoesNotHopOnTriangleEdge
 }
 
 INSTANTIATE_TEST_SUITE_P(GridSizes, PhysicsSandRollTest, ::testing::Values(65, 129, 257));
+
+// Boxes dropped onto sand laid flat, at angles that put their corners on different triangle
+// edges, on the flat and on the slope of a trench; each must come to rest and fall asleep.
+TEST_F(PhysicsTest, PhysicsSandBoxesComeToRestAndSleep) {
+    SandGrid sand(129, 20.0f);
+    sand.object().transform().SetRotation(engine::Quaternion::Identity());
+    StepFixed(1);
+    sand.DigAndUpload({-9, 6}, {9, 6}, 1.4f);
+    struct Case {
+        Vector3 position;
+        float yaw;
+    };
+    const Case cases[] = {{{-6, 0.6f, -4}, 0}, {{-2, 0.6f, -4}, 30},  {{2, 0.6f, -4}, 45},
+                          {{6, 0.6f, -4}, 60}, {{-4, 0.6f, 4.9f}, 0}, {{3, 0.6f, 5.0f}, 20}};
+    std::vector<Rigidbody*> boxes;
+    for (const Case& c : cases) {
+        engine::BoxCollider& box = Box(c.position, {1, 1, 1});
+        box.transform().SetRotation(engine::Quaternion::Euler(0, c.yaw, 0));
+        boxes.push_back(box.gameObject().AddComponent<Rigidbody>());
+    }
+    StepSeconds(8.0);
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        EXPECT_TRUE(boxes[i]->IsSleeping())
+            << "box " << i << " moves at " << boxes[i]->velocity().Magnitude() << " m/s";
+    }
+}
 
 // The path of a ball rolling through a trench of several strokes, with the strokes dug before
 // the collider is first built or one by one into the built collider.
