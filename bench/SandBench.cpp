@@ -535,13 +535,17 @@ public:
         std::map<std::string, double> counters;
     };
 
+    // With --benchmark_repetitions the median of the repetitions is kept (it is reported after
+    // them); otherwise the one run.
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0) {
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if ((run.run_type != Run::RT_Iteration && !median) || run.error_occurred ||
+                run.iterations == 0) {
                 continue;
             }
-            Result& r = results[run.benchmark_name()];
+            Result& r = results[run.run_name.str()];
             r.seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
             for (const auto& [name, counter] : run.counters)
                 r.counters[name] = counter.value;

@@ -298,24 +298,32 @@ MeshShape::Change MeshShape::RefreshHeightfield(const Mesh& mesh, const Bounds* 
     }
 
     const Vector3* v = mesh.vertices().data();
+    const int* vertexOf = vertexOfCell_.data();
+    const float* x0s = cellX0_.data();
+    const float* z0s = cellZ0_.data();
+    float* heights = heights_.data();
     int cx0 = width_, cx1 = -1, cz0 = length_, cz1 = -1;
     float yLo = Mathf::Infinity, yHi = Mathf::NegativeInfinity;
     for (int z = z0; z <= z1; ++z) {
         const std::size_t row = static_cast<std::size_t>(z) * static_cast<std::size_t>(width_);
+        int rowFirst = -1, rowLast = -1;
         for (int x = x0; x <= x1; ++x) {
             const std::size_t c = row + static_cast<std::size_t>(x);
-            const Vector3& p = v[vertexOfCell_[c]];
-            if (p.x != cellX0_[c] || p.z != cellZ0_[c]) return rebuild();
-            const float old = heights_[c];
+            const Vector3& p = v[vertexOf[c]];
+            if (p.x != x0s[c] || p.z != z0s[c]) return rebuild();
+            const float old = heights[c];
             if (p.y == old) continue;
-            heights_[c] = p.y;
-            cx0 = std::min(cx0, x);
-            cx1 = std::max(cx1, x);
-            cz0 = std::min(cz0, z);
-            cz1 = std::max(cz1, z);
-            yLo = std::min({yLo, old, p.y});
-            yHi = std::max({yHi, old, p.y});
+            heights[c] = p.y;
+            if (rowFirst < 0) rowFirst = x;
+            rowLast = x;
+            yLo = std::min(yLo, std::min(old, p.y));
+            yHi = std::max(yHi, std::max(old, p.y));
         }
+        if (rowFirst < 0) continue;
+        cx0 = std::min(cx0, rowFirst);
+        cx1 = std::max(cx1, rowLast);
+        if (cz0 > z) cz0 = z;
+        cz1 = z;
     }
     if (cx1 < 0) return change;
 
