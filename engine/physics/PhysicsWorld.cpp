@@ -152,6 +152,8 @@ struct JointRecord {
     bool autoConfigure = true;
     bool enableCollision = false;
     bool configured = false;
+    // The spring's settings at the last step, to wake its bodies when they change.
+    std::array<float, 5> springSettings{};
 };
 
 }  // namespace physics_detail
@@ -286,10 +288,9 @@ bool OnContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int
     // the box rocking.
     const int type = convex->getShapeType();
     const bool round = type == SPHERE_SHAPE_PROXYTYPE || type == CAPSULE_SHAPE_PROXYTYPE;
-    const btVector3 onA =
-        round ? convexWorld *
-                    convex->localGetSupportingVertex(convexWorld.getBasis().transpose() * (-n))
-              : cp.m_positionWorldOnA;
+    const btVector3 onA = round ? convexWorld * convex->localGetSupportingVertex(
+                                                    convexWorld.getBasis().transpose() * (-n))
+                                : cp.m_positionWorldOnA;
     const btScalar distance = (onA - v0).dot(n);
     const btVector3 onB = onA - n * distance;
     cp.m_distance1 = distance;
@@ -1195,6 +1196,14 @@ struct PhysicsWorld::Impl {
         }
     }
 
+    // Awake and faster than it may be to fall asleep.
+    static bool Moving(const btRigidBody& r) {
+        const btScalar lin = r.getLinearSleepingThreshold();
+        const btScalar ang = r.getAngularSleepingThreshold();
+        return r.isActive() && (r.getLinearVelocity().length2() > lin * lin ||
+                                r.getAngularVelocity().length2() > ang * ang);
+    }
+
     void ApplySprings(float dt) {
         for (auto& jp : joints) {
             JointRecord& j = *jp;
@@ -1202,6 +1211,16 @@ struct PhysicsWorld::Impl {
             const auto& spring = static_cast<const SpringJoint&>(*j.joint);
             btRigidBody& a = *j.a->body;
             btRigidBody* b = j.b != nullptr ? j.b->body.get() : nullptr;
+            const std::array<float, 5> settings = {spring.spring, spring.damper, spring.minDistance,
+                                                   spring.maxDistance, spring.tolerance};
+            if (settings != j.springSettings) {
+                j.springSettings = settings;
+                a.activate(true);
+                if (b != nullptr) b->activate(true);
+            }
+            // Two ends at rest stay at rest: a spring that only holds a weight must not keep
+            // waking them, or neither would ever sleep.
+            if (!a.isActive() && (b == nullptr || !b->isActive())) continue;
             const btVector3 pa = a.getWorldTransform() * AnchorInBody(*j.a, j.anchor);
             const btVector3 pb =
                 b != nullptr ? b->getWorldTransform() * AnchorInBody(*j.b, j.connectedAnchor)
@@ -1237,12 +1256,17 @@ struct PhysicsWorld::Impl {
                 if (std::fabs(stretch) <= spring.tolerance) continue;
                 force = dir * (k * stretch + c * relative.dot(dir));
             }
-            // Waking for forces too small to matter would keep springy bodies awake for ever.
+            // A sleeping end is woken by a pull that matters from an end that moves; one that
+            // is settling too would only keep the pair waking each other up.
             const btScalar kick = force.length() * dt;
-            if (kick * invA > kLinearSleep * 0.1f) a.activate(true);
+            if (!a.isActive() && b != nullptr && kick * invA > kLinearSleep * 0.1f && Moving(*b)) {
+                a.activate(true);
+            }
             a.applyForce(force, ra);
             if (b != nullptr) {
-                if (kick * invB > kLinearSleep * 0.1f) b->activate(true);
+                if (!b->isActive() && kick * invB > kLinearSleep * 0.1f && Moving(a)) {
+                    b->activate(true);
+                }
                 b->applyForce(-force, rbOff);
             }
         }

@@ -80,6 +80,39 @@ INSTANTIATE_TEST_SUITE_P(
                       SpringCase{"a rest length of 1 m", 1, 0, 30, 1, 0.4f},
                       SpringCase{"squeezed below its rest length", 1, 2, 60, 1.5f, -0.5f}));
 
+// Springs that hold a weight let their bodies sleep once at rest, and an end set moving again
+// wakes the other: a weight hanging from a point in the world, and a light body hung under a
+// ball resting on a floor.
+TEST_F(PhysicsTest, PhysicsJointSpringBodiesAtRestSleepAndWakeTogether) {
+    Box({0, -0.5f, 0}, {20, 1, 20});
+    Rigidbody& weight = Ball({-5, 3, 0}, 0.2f, 1.0f);
+    auto* hook = weight.gameObject().AddComponent<engine::SpringJoint>();
+    hook->spring = 40.0f;
+    hook->damper = 2.0f;
+    hook->autoConfigureConnectedAnchor = false;
+    hook->connectedAnchor = {-5, 3, 0};
+
+    Rigidbody& ball = Ball({2, 0.5f, 0}, 0.5f, 1.0f);
+    Rigidbody& node = Ball({2, 0.5f, 0}, 0.1f, 0.05f);
+    node.gameObject().transform().SetParent(&ball.transform(), true);
+    auto* link = node.gameObject().AddComponent<engine::SpringJoint>();
+    link->spring = 20.0f;
+    link->damper = 0.5f;
+    link->tolerance = 0.0f;
+    link->connectedBody = &ball;
+    StepSeconds(6.0);
+    EXPECT_LT(weight.position().y, 3.0f - 0.2f) << "the weight should hang below its hook";
+    EXPECT_TRUE(weight.IsSleeping());
+    EXPECT_TRUE(ball.IsSleeping());
+    EXPECT_TRUE(node.IsSleeping());
+
+    ball.SetVelocity({3, 0, 0});
+    StepSeconds(0.5);
+    EXPECT_FALSE(node.IsSleeping());
+    EXPECT_NEAR(node.position().x, ball.position().x, 0.2f) << "the node should follow the ball";
+    EXPECT_GT(ball.position().x, 2.5f);
+}
+
 // A chain hanging from a fixed point: each chunk is a small box hinged about Z to the one above.
 std::vector<Rigidbody*> HangRope(int chunks) {
     std::vector<Rigidbody*> rope;
