@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
@@ -21,7 +23,9 @@ using ::testing::HasSubstr;
 namespace {
 
 std::string WriteTemp(const std::string& name, const std::string& text) {
-    const auto path = std::filesystem::temp_directory_path() / ("burrow-input-" + name);
+    // Named after the process, so that two test runs at once do not share files.
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("burrow-input-" + std::to_string(::getpid()) + "-" + name);
     std::ofstream(path) << text;
     return path.string();
 }
@@ -64,6 +68,7 @@ TEST(InputScriptTest, AValidScriptPlaysEachEventOnItsFrame) {
     ]})");
     std::string error;
     std::optional<InputScript> script = InputScript::Load(path, error);
+    std::filesystem::remove(path);
     ASSERT_TRUE(script.has_value()) << error;
     EXPECT_EQ(script->lastFrame(), 13);
 
@@ -125,6 +130,7 @@ TEST_P(MalformedScriptTest, IsRefusedNamingFileAndPosition) {
     const std::string path = WriteTemp(std::string(c.name) + ".json", c.text);
     std::string error;
     EXPECT_FALSE(InputScript::Load(path, error).has_value());
+    std::filesystem::remove(path);
     EXPECT_THAT(error, HasSubstr(path + ": "));
     EXPECT_THAT(error, HasSubstr(c.where));
     EXPECT_THAT(error, HasSubstr(c.why));

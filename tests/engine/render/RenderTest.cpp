@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "engine/core/Engine.h"
 #include "engine/core/Screen.h"
 #include "engine/platform/Platform.h"
@@ -222,8 +224,9 @@ TEST_F(OffscreenTest, AScreenshotRoundTripsThroughAPngWithTheRightSizeAndOrienta
     GameObject& quad = MeshObject("Quad", Keep(Mesh::MakeQuad(2.0f)),
                                   MakeMaterial(ShaderKind::Unlit, Color::Red()));
     quad.transform().SetPosition({0, 3, 0});
-    const std::string path =
-        (std::filesystem::temp_directory_path() / "burrow-screenshot-test.png").string();
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("burrow-screenshot-test-" + std::to_string(::getpid()) + ".png"))
+                                 .string();
     std::filesystem::remove(path);
     Screenshot::Request(path, 2);
     harness.Step(3);
@@ -232,6 +235,7 @@ TEST_F(OffscreenTest, AScreenshotRoundTripsThroughAPngWithTheRightSizeAndOrienta
 
     int w = 0, h = 0, channels = 0;
     stbi_uc* png = stbi_load(path.c_str(), &w, &h, &channels, 4);
+    std::filesystem::remove(path);
     ASSERT_NE(png, nullptr);
     EXPECT_EQ(w, kWidth);
     EXPECT_EQ(h, kHeight);
