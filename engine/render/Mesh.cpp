@@ -9,6 +9,7 @@
 namespace engine {
 
 void Mesh::SetVertices(std::vector<Vector3> vertices) {
+    if (vertices.size() != vertices_.size()) trianglesOfVerticesValid_ = false;
     vertices_ = std::move(vertices);
     Touch();
 }
@@ -55,6 +56,7 @@ void Mesh::SetTriangles(std::vector<int> triangles) {
         valid.push_back(c);
     }
     triangles_ = std::move(valid);
+    trianglesOfVerticesValid_ = false;
     Touch();
 }
 
@@ -90,7 +92,78 @@ void Mesh::RecalculateNormals() {
     Touch();
 }
 
+void Mesh::PrepareNormalUpdates() {
+    if (trianglesOfVerticesValid_) return;
+    const std::size_t n = vertices_.size();
+    firstTriangleOfVertex_.assign(n + 1, 0);
+    for (const int v : triangles_)
+        ++firstTriangleOfVertex_[static_cast<std::size_t>(v) + 1];
+    for (std::size_t v = 0; v < n; ++v)
+        firstTriangleOfVertex_[v + 1] += firstTriangleOfVertex_[v];
+    trianglesOfVertex_.resize(triangles_.size());
+    // Filled in triangle order, so that each vertex's list is increasing.
+    std::vector<int> next(firstTriangleOfVertex_.begin(), firstTriangleOfVertex_.end() - 1);
+    for (std::size_t i = 0; i < triangles_.size(); ++i) {
+        const auto v = static_cast<std::size_t>(triangles_[i]);
+        trianglesOfVertex_[static_cast<std::size_t>(next[v]++)] = static_cast<int>(i / 3);
+    }
+    normalDue_.assign(n, 0);
+    trianglesOfVerticesValid_ = true;
+}
+
+Vector3 Mesh::NormalOf(int vertex) const {
+    // Summed in the order RecalculateNormals() adds the faces, so that both give equal normals.
+    Vector3 sum = Vector3::Zero();
+    const auto v = static_cast<std::size_t>(vertex);
+    for (int k = firstTriangleOfVertex_[v]; k < firstTriangleOfVertex_[v + 1]; ++k) {
+        const auto t =
+            static_cast<std::size_t>(trianglesOfVertex_[static_cast<std::size_t>(k)]) * 3;
+        const int a = triangles_[t], b = triangles_[t + 1], c = triangles_[t + 2];
+        sum += Vector3::Cross(vertices_[b] - vertices_[a], vertices_[c] - vertices_[a]);
+    }
+    return sum.Normalized();
+}
+
+void Mesh::RecalculateNormals(const Bounds& changed) {
+    if (normals_.size() != vertices_.size()) {
+        RecalculateNormals();
+        return;
+    }
+    PrepareNormalUpdates();
+    const Vector3 lo = changed.min();
+    const Vector3 hi = changed.max();
+    // The range of vertex indices marked, so that the second pass reads only that far.
+    std::size_t first = vertices_.size(), last = 0;
+    const auto mark = [&](int vertex) {
+        const auto v = static_cast<std::size_t>(vertex);
+        normalDue_[v] = 1;
+        first = std::min(first, v);
+        last = std::max(last, v);
+    };
+    for (std::size_t v = 0; v < vertices_.size(); ++v) {
+        const Vector3& p = vertices_[v];
+        if (p.x < lo.x || p.y < lo.y || p.z < lo.z || p.x > hi.x || p.y > hi.y || p.z > hi.z) {
+            continue;
+        }
+        for (int k = firstTriangleOfVertex_[v]; k < firstTriangleOfVertex_[v + 1]; ++k) {
+            const auto t =
+                static_cast<std::size_t>(trianglesOfVertex_[static_cast<std::size_t>(k)]);
+            mark(triangles_[t * 3]);
+            mark(triangles_[t * 3 + 1]);
+            mark(triangles_[t * 3 + 2]);
+        }
+    }
+    if (first > last) return;
+    for (std::size_t v = first; v <= last; ++v) {
+        if (normalDue_[v] == 0) continue;
+        normalDue_[v] = 0;
+        normals_[v] = NormalOf(static_cast<int>(v));
+    }
+    Touch();
+}
+
 void Mesh::Clear() {
+    trianglesOfVerticesValid_ = false;
     vertices_.clear();
     normals_.clear();
     uv_.clear();

@@ -51,6 +51,15 @@ public:
     // Smooth normals: the area-weighted sum of the faces around each vertex. Reuses the normal
     // storage, so it allocates only when the vertex count has grown.
     void RecalculateNormals();
+    // The same, for a mesh of which only vertices inside changed (a mesh-space box) have moved
+    // since its normals were last computed: recomputes the normals of the vertices that share a
+    // triangle with one of them, in the same order of sums, and keeps the others. Without
+    // normals yet, or with a vertex count they do not match, recomputes them all. Allocates
+    // only the first time after the triangles or the vertex count change.
+    void RecalculateNormals(const Bounds& changed);
+    // Builds now the table RecalculateNormals(changed) reads, so that its next call does not
+    // allocate.
+    void PrepareNormalUpdates();
     // Clears every array; the bounds become empty at the origin.
     void Clear();
 
@@ -76,6 +85,7 @@ public:
 
 private:
     void Touch() { ++version_; }
+    Vector3 NormalOf(int vertex) const;
 
     std::vector<Vector3> vertices_;
     std::vector<Vector3> normals_;
@@ -85,6 +95,15 @@ private:
     Bounds bounds_;
     std::uint64_t version_ = 1;
     bool dynamic_ = false;
+
+    // The triangles around vertex v, in increasing order, are trianglesOfVertex_[
+    // firstTriangleOfVertex_[v] .. firstTriangleOfVertex_[v + 1]); a triangle that names a
+    // vertex twice is listed twice. Valid while trianglesOfVerticesValid_ (PrepareNormalUpdates).
+    std::vector<int> firstTriangleOfVertex_;
+    std::vector<int> trianglesOfVertex_;
+    // Scratch of RecalculateNormals(changed): 1 for each vertex whose normal it recomputes.
+    std::vector<unsigned char> normalDue_;
+    bool trianglesOfVerticesValid_ = false;
 };
 
 }  // namespace engine

@@ -36,6 +36,8 @@ int CellIndex(float value, float origin, float width) {
 PlaneDeformer::PlaneDeformer() {
     bucketHeads.fill(-1);
     ResetDirtyRegion();
+    normalsDirtyMin = dirtyMin;
+    normalsDirtyMax = dirtyMax;
 }
 
 PlaneDeformer::~PlaneDeformer() = default;
@@ -49,6 +51,7 @@ void PlaneDeformer::Awake() {
     m_Mesh = source->Clone();
     m_Mesh->SetName(source->name() + " (Runtime Digging)");
     m_Mesh->MarkDynamic();
+    m_Mesh->PrepareNormalUpdates();
     filter->SetSharedMesh(m_Mesh.get());
     m_Verts = m_Mesh->vertices();
 
@@ -195,6 +198,8 @@ void PlaneDeformer::FlushDigging() {
         }
         verticesDirty = false;
         normalsDirty = true;
+        normalsDirtyMin = engine::Vector2::Min(normalsDirtyMin, dirtyMin);
+        normalsDirtyMax = engine::Vector2::Max(normalsDirtyMax, dirtyMax);
         ResetDirtyRegion();
     } else if (!normalsDirty) {
         return;
@@ -202,9 +207,17 @@ void PlaneDeformer::FlushDigging() {
     // Real time, so that normals still follow while the game's time scale is 0.
     const float now = engine::Time::realtimeSinceStartup();
     if (now - lastNormalsTime >= std::max(normalsRefreshInterval, kMinNormalsInterval)) {
-        m_Mesh->RecalculateNormals();
+        // Only the normals around what moved: a whole plane's take long on a fine grid.
+        engine::Bounds moved;
+        moved.SetMinMax(engine::Vector3(normalsDirtyMin.x, minY, normalsDirtyMin.y),
+                        engine::Vector3(normalsDirtyMax.x, m_Mesh->bounds().max().y,
+                                        normalsDirtyMax.y));
+        m_Mesh->RecalculateNormals(moved);
         normalsDirty = false;
         lastNormalsTime = now;
+        constexpr float kInf = std::numeric_limits<float>::infinity();
+        normalsDirtyMin = engine::Vector2(kInf, kInf);
+        normalsDirtyMax = engine::Vector2(-kInf, -kInf);
     }
 }
 

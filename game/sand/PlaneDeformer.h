@@ -100,6 +100,9 @@ private:
     // Local X/Z range of the vertices changed since the last upload, for the collider refit.
     engine::Vector2 dirtyMin;
     engine::Vector2 dirtyMax;
+    // The same since the normals were last recomputed.
+    engine::Vector2 normalsDirtyMin;
+    engine::Vector2 normalsDirtyMax;
 };
 
 }  // namespace game

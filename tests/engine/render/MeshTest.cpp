@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "engine/render/Mesh.h"
 
@@ -72,6 +74,59 @@ TEST(MeshTest, RecalculatedNormalsOfBuiltInShapesPointOutwards) {
                 << shape->name() << " vertex " << i;
         }
     }
+}
+
+// Moves the vertices inside box (up by their distance from the box's centre, so that faces
+// tilt) and checks that recomputing the normals around the box gives exactly the normals of a
+// whole recomputation, while those far from it are left as they were.
+void ExpectPartialNormalsMatchWhole(Mesh& mesh, const Bounds& box) {
+    std::vector<Vector3> v = mesh.vertices();
+    for (Vector3& p : v) {
+        if (box.Contains(p)) p.y += 0.5f + 0.3f * Vector3::Distance(p, box.center);
+    }
+    mesh.SetVertices(v);
+    Mesh whole;
+    whole.SetVertices(v);
+    whole.SetTriangles(mesh.triangles());
+    whole.RecalculateNormals();
+    const std::vector<Vector3> before = mesh.normals();
+    mesh.RecalculateNormals(Bounds(box.center, box.size() + Vector3(0, 2, 0)));
+    EXPECT_EQ(mesh.normals(), whole.normals());
+    EXPECT_NE(mesh.normals(), before) << "the box moved nothing";
+}
+
+TEST(MeshTest, NormalsRecomputedAroundWhatMovedEqualAWholeRecomputation) {
+    auto grid = Mesh::MakeGrid(10.0f, 10.0f, 40, 40);
+    grid->RecalculateNormals();
+    ExpectPartialNormalsMatchWhole(*grid, Bounds({1, 0, -2}, {3, 1, 2}));
+    // Again on the already bent grid, elsewhere.
+    ExpectPartialNormalsMatchWhole(*grid, Bounds({-3, 0, 3}, {2, 2, 1.5f}));
+
+    auto sphere = Mesh::MakeSphere(1.0f, 24);
+    sphere->RecalculateNormals();
+    ExpectPartialNormalsMatchWhole(*sphere, Bounds({0, 0.8f, 0}, {1, 0.6f, 1}));
+
+    // New triangles: the table of triangles around each vertex is built again.
+    auto flipped = Mesh::MakeGrid(4.0f, 4.0f, 8, 8);
+    flipped->RecalculateNormals();
+    ExpectPartialNormalsMatchWhole(*flipped, Bounds({0, 0, 0}, {1, 1, 1}));
+    std::vector<int> tris = flipped->triangles();
+    for (std::size_t t = 0; t + 2 < tris.size(); t += 3)
+        std::swap(tris[t + 1], tris[t + 2]);
+    flipped->SetTriangles(tris);
+    flipped->RecalculateNormals();
+    ExpectPartialNormalsMatchWhole(*flipped, Bounds({1, 0, 1}, {1, 1, 1}));
+}
+
+TEST(MeshTest, NormalsRecomputedAroundAMoveWithoutNormalsYetAreAllComputed) {
+    Mesh mesh;
+    const auto grid = Mesh::MakeGrid(2.0f, 2.0f, 4, 4);
+    mesh.SetVertices(grid->vertices());
+    mesh.SetTriangles(grid->triangles());
+    mesh.RecalculateNormals(Bounds({50, 50, 50}, {1, 1, 1}));
+    ASSERT_EQ(mesh.normals().size(), mesh.vertices().size());
+    for (const Vector3& n : mesh.normals())
+        EXPECT_NEAR(n.y, 1.0f, 1e-6f);
 }
 
 TEST(MeshTest, SetVerticesKeepsTheBoundsUntilRecalculated) {
