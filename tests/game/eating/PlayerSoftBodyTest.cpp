@@ -5,16 +5,13 @@
 
 #include <algorithm>
 #include <ostream>
-#include <stdexcept>
-#include <string>
 #include <vector>
 
-#include "engine/content/Content.h"
-#include "engine/content/ContentLoader.h"
 #include "engine/content/Instantiate.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Physics.h"
 #include "game/eating/SoftbodyIncrease.h"
+#include "tests/game/ShippedTemplate.h"
 #include "tests/game/eating/EatingFixture.h"
 
 using eatingtest::Enemy;
@@ -63,22 +60,13 @@ protected:
         floor->AddComponent<engine::BoxCollider>()->size = Vector3(200.0f, 1.0f, 10.0f);
     }
 
-    // A shipped template's root object; fails the test when it does not load.
-    static const GameObject& Template(const std::string& path) {
-        std::vector<engine::ContentError> errors;
-        engine::ContentLoader loader(engine::Content::root(), engine::Content::cache(), errors);
-        const auto* found = dynamic_cast<const GameObject*>(loader.LoadAsset(path));
-        EXPECT_TRUE(errors.empty()) << errors.front().ToString();
-        if (found == nullptr) throw std::runtime_error("no template " + path);
-        return *found;
-    }
-
     // The shipped player ball with its centre at position.
     static SoftBall MakeSoftBall(Vector3 position) {
         GameObject* holder = GameObject::Create("Level");
         holder->SetActive(false);
         SoftBall b;
-        b.root = engine::Instantiate(Template("templates/balls/PlayerBall"), &holder->transform());
+        b.root = engine::Instantiate(gametest::ShippedTemplate("templates/balls/PlayerBall"),
+                                     &holder->transform());
         b.root->transform().SetPosition(position);
         b.core = b.root->GetComponent<Rigidbody>();
         b.coreCollider = b.root->GetComponent<SphereCollider>();

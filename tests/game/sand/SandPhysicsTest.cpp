@@ -1,11 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <stdexcept>
-#include <string>
-#include <vector>
-
-#include "engine/content/Content.h"
-#include "engine/content/ContentLoader.h"
 #include "engine/content/Instantiate.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Quaternion.h"
@@ -13,6 +7,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "game/sand/Level.h"
 #include "game/sand/PlaneDeformer.h"
+#include "tests/game/ShippedTemplate.h"
 #include "tests/game/sand/SandFixture.h"
 
 using engine::GameObject;
@@ -33,25 +28,15 @@ protected:
         root = GameObject::Create("Level");
         root->SetActive(false);
         level = root->AddComponent<Level>();
-        GameObject* sand =
-            engine::Instantiate(Template("templates/sand/SandPlane"), &root->transform());
+        GameObject* sand = engine::Instantiate(
+            gametest::ShippedTemplate("templates/sand/SandPlane"), &root->transform());
         plane = sand->GetComponent<PlaneDeformer>();
-    }
-
-    // A shipped template's root object; fails the test when it does not load.
-    const GameObject& Template(const std::string& path) {
-        std::vector<engine::ContentError> errors;
-        engine::ContentLoader loader(engine::Content::root(), engine::Content::cache(), errors);
-        const auto* found = dynamic_cast<const GameObject*>(loader.LoadAsset(path));
-        EXPECT_TRUE(errors.empty()) << errors.front().ToString();
-        if (found == nullptr) throw std::runtime_error("no template " + path);
-        return *found;
     }
 
     // A player ball at (x, y) on the play depth, listed for a start hole.
     Rigidbody& Ball(float x, float y) {
-        GameObject* ball =
-            engine::Instantiate(Template("templates/balls/PlayerBall"), &root->transform());
+        GameObject* ball = engine::Instantiate(
+            gametest::ShippedTemplate("templates/balls/PlayerBall"), &root->transform());
         ball->transform().SetPosition(Vector3(x, y, kPlayDepth));
         level->playerBalls.emplace_back(ball);
         return *ball->GetComponent<Rigidbody>();
