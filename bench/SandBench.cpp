@@ -1,20 +1,16 @@
 // The sand's costs per dug frame: the dig with its bucket grid against a scan of every vertex,
 // the late-frame flush, the collider's refit against a full rebuild of the collider, and a
 // physics frame at rest, with a dig beside the bodies and with one under them; the heap
-// allocations of the dig and of the flush are
-// counted through a replaced global operator new. After the Google Benchmark table the program
-// prints one line per figure, "name: value unit".
+// allocations of the dig and of the flush are counted (testkit::AllocationCount). After the
+// Google Benchmark table the program prints one line per figure, "name: value unit".
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -29,72 +25,8 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
 #include "game/sand/PlaneDeformer.h"
+#include "testing/AllocationCounter.h"
 #include "testing/Harness.h"
-
-// ---- heap allocation counting ----------------------------------------------------------------
-
-namespace {
-std::atomic<std::uint64_t> g_allocations{0};
-
-void* CountedAllocate(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size == 0 ? 1 : size);
-}
-
-void* CountedAllocateAligned(std::size_t size, std::align_val_t alignment) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    const std::size_t a = static_cast<std::size_t>(alignment);
-    // aligned_alloc wants a size that is a multiple of the alignment.
-    return std::aligned_alloc(a, ((size == 0 ? 1 : size) + a - 1) / a * a);
-}
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (void* p = CountedAllocate(size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    if (void* p = CountedAllocate(size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    return CountedAllocate(size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    return CountedAllocate(size);
-}
-void* operator new(std::size_t size, std::align_val_t alignment) {
-    if (void* p = CountedAllocateAligned(size, alignment)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size, std::align_val_t alignment) {
-    if (void* p = CountedAllocateAligned(size, alignment)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -228,9 +160,9 @@ void BM_DigBucket(benchmark::State& state) {
             state.ResumeTiming();
         }
         Stroke::Segment(i++, a, b);
-        const std::uint64_t before = g_allocations.load(std::memory_order_relaxed);
+        const std::uint64_t before = testkit::AllocationCount();
         rig->plane().DeformAlongLine(a, b, kRadius, 8.0f);
-        allocations += g_allocations.load(std::memory_order_relaxed) - before;
+        allocations += testkit::AllocationCount() - before;
     }
     state.counters["hash"] = hash;
     state.counters["allocations"] = static_cast<double>(allocations);
@@ -286,9 +218,9 @@ void BM_Flush(benchmark::State& state) {
         Stroke::Segment(i++, a, b);
         rig->plane().DeformAlongLine(a, b, kRadius, 8.0f);
         state.ResumeTiming();
-        const std::uint64_t before = g_allocations.load(std::memory_order_relaxed);
+        const std::uint64_t before = testkit::AllocationCount();
         rig->plane().FlushDigging();
-        allocations += g_allocations.load(std::memory_order_relaxed) - before;
+        allocations += testkit::AllocationCount() - before;
     }
     engine::RaycastHit hit;
     // Where the first segment dug, the collider's surface lies on the floor.
@@ -381,12 +313,12 @@ void BM_DigAndFlushAllocations(benchmark::State& state) {
             state.ResumeTiming();
         }
         Stroke::Segment(i++, a, b);
-        std::uint64_t before = g_allocations.load(std::memory_order_relaxed);
+        std::uint64_t before = testkit::AllocationCount();
         rig->plane().DeformAlongLine(a, b, kRadius, 8.0f);
-        std::uint64_t after = g_allocations.load(std::memory_order_relaxed);
+        std::uint64_t after = testkit::AllocationCount();
         digAllocations += after - before;
         rig->plane().FlushDigging();
-        flushAllocations += g_allocations.load(std::memory_order_relaxed) - after;
+        flushAllocations += testkit::AllocationCount() - after;
         state.PauseTiming();
         // Real time moves on, so that normals are due again.
         harness.Step();
@@ -525,6 +457,8 @@ BENCHMARK(BM_PhysicsFrame)
     ->Args({0, 0})
     ->Args({1, 0})
     ->Args({2, 0})
+    // Each reset lets thirty bodies settle for seconds of simulated time, untimed but slow.
+    ->MinTime(0.2)
     ->Unit(benchmark::kMicrosecond);
 
 // Keeps the console table and remembers each run's time per iteration and counters.
@@ -545,7 +479,9 @@ public:
                 run.iterations == 0) {
                 continue;
             }
-            Result& r = results[run.run_name.str()];
+            // Keyed by function and arguments only, without options such as min_time.
+            const std::string& args = run.run_name.args;
+            Result& r = results[run.run_name.function_name + (args.empty() ? "" : "/" + args)];
             r.seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
             for (const auto& [name, counter] : run.counters)
                 r.counters[name] = counter.value;

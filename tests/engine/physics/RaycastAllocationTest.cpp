@@ -1,118 +1,10 @@
-// RaycastNonAlloc leaves the heap alone. Under AddressSanitizer a malloc hook counts every
-// allocation, Bullet's included; otherwise the test binary's global operator new counts the
-// C++ allocations (the sanitizer's own operator new must stay in place for its checks).
-#include <cstdlib>
-#include <new>
+// RaycastNonAlloc leaves the heap alone, as testkit::AllocationCount sees it.
+#include <cstdint>
 
 #include "engine/physics/MeshCollider.h"
+#include "testing/AllocationCounter.h"
 #include "testing/SandGrid.h"
 #include "tests/engine/physics/PhysicsFixture.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define PHYSICS_TEST_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define PHYSICS_TEST_SANITIZED 1
-#endif
-#endif
-
-namespace {
-bool g_counting = false;
-long g_allocations = 0;
-}  // namespace
-
-#if defined(PHYSICS_TEST_SANITIZED)
-// The sanitizer runtime's allocation hooks (declared here: not every toolchain ships the header).
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*,
-                                                                             std::size_t),
-                                                         void (*free_hook)(const volatile void*));
-
-namespace {
-void CountMalloc(const volatile void*, std::size_t) {
-    if (g_counting) ++g_allocations;
-}
-void IgnoreFree(const volatile void*) {}
-[[maybe_unused]] const int g_hooked =
-    __sanitizer_install_malloc_and_free_hooks(&CountMalloc, &IgnoreFree);
-}  // namespace
-#else
-namespace {
-void* Allocate(std::size_t size) {
-    if (g_counting) ++g_allocations;
-    return std::malloc(size != 0 ? size : 1);
-}
-void* AllocateAligned(std::size_t size, std::align_val_t align) {
-    if (g_counting) ++g_allocations;
-    const std::size_t a = static_cast<std::size_t>(align);
-    return std::aligned_alloc(a, (size + a - 1) / a * a);
-}
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (void* p = Allocate(size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    if (void* p = Allocate(size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    return Allocate(size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    return Allocate(size);
-}
-void* operator new(std::size_t size, std::align_val_t align) {
-    if (void* p = AllocateAligned(size, align)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size, std::align_val_t align) {
-    if (void* p = AllocateAligned(size, align)) return p;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t size, std::align_val_t align, const std::nothrow_t&) noexcept {
-    return AllocateAligned(size, align);
-}
-void* operator new[](std::size_t size, std::align_val_t align, const std::nothrow_t&) noexcept {
-    return AllocateAligned(size, align);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-#endif
 
 namespace physicstest {
 namespace {
@@ -143,24 +35,22 @@ TEST_F(PhysicsRaycastAllocation, NonAllocRaysMakeNoHeapAllocation) {
                                               QueryTriggerInteraction::Collide);
     ASSERT_EQ(warm, 4);
 
-    g_counting = true;
-    g_allocations = 0;
+    const std::uint64_t start = testkit::AllocationCount();
     int found = 0;
     for (int i = 0; i < 200; ++i) {
         found += Physics::RaycastNonAlloc(ray, hits, 16, 100.0f, Physics::kAllLayers,
                                           QueryTriggerInteraction::Collide);
     }
-    const long nonAlloc = g_allocations;
-    g_allocations = 0;
+    const std::uint64_t between = testkit::AllocationCount();
     const std::size_t all = Physics::RaycastAll(ray.origin, ray.direction, 100.0f).size();
-    const long allocating = g_allocations;
-    g_counting = false;
+    const std::uint64_t nonAlloc = between - start;
+    const std::uint64_t allocating = testkit::AllocationCount() - between;
 
     EXPECT_EQ(found, 200 * 4);
-    EXPECT_EQ(nonAlloc, 0);
+    EXPECT_EQ(nonAlloc, 0u);
     // The counter does see the allocating form's vector.
     EXPECT_EQ(all, 4u);
-    EXPECT_GT(allocating, 0);
+    EXPECT_GT(allocating, 0u);
 }
 
 }  // namespace
