@@ -8,6 +8,24 @@
 
 namespace engine {
 
+namespace {
+
+// A built-in shape's mesh from its arrays, with bounds around its vertices.
+std::unique_ptr<Mesh> Assemble(const char* name, std::vector<Vector3> vertices,
+                               std::vector<Vector3> normals, std::vector<Vector2> uv,
+                               std::vector<int> triangles) {
+    auto mesh = std::make_unique<Mesh>();
+    mesh->SetName(name);
+    mesh->SetVertices(std::move(vertices));
+    mesh->SetNormals(std::move(normals));
+    mesh->SetUV(std::move(uv));
+    mesh->SetTriangles(std::move(triangles));
+    mesh->RecalculateBounds();
+    return mesh;
+}
+
+}  // namespace
+
 void Mesh::SetVertices(std::vector<Vector3> vertices) {
     if (vertices.size() != vertices_.size()) trianglesOfVerticesValid_ = false;
     vertices_ = std::move(vertices);
@@ -215,14 +233,8 @@ std::unique_ptr<Mesh> Mesh::MakeGrid(float sizeX, float sizeZ, int cellsX, int c
             triangles.insert(triangles.end(), {i00, i01, i11, i00, i11, i10});
         }
     }
-    auto mesh = std::make_unique<Mesh>();
-    mesh->SetName("Grid");
-    mesh->SetVertices(std::move(vertices));
-    mesh->SetNormals(std::move(normals));
-    mesh->SetUV(std::move(uv));
-    mesh->SetTriangles(std::move(triangles));
-    mesh->RecalculateBounds();
-    return mesh;
+    return Assemble("Grid", std::move(vertices), std::move(normals), std::move(uv),
+                    std::move(triangles));
 }
 
 std::unique_ptr<Mesh> Mesh::MakeSphere(float radius, int segments) {
@@ -257,27 +269,16 @@ std::unique_ptr<Mesh> Mesh::MakeSphere(float radius, int segments) {
             if (r < rings - 1) triangles.insert(triangles.end(), {a, c, d});
         }
     }
-    auto mesh = std::make_unique<Mesh>();
-    mesh->SetName("Sphere");
-    mesh->SetVertices(std::move(vertices));
-    mesh->SetNormals(std::move(normals));
-    mesh->SetUV(std::move(uv));
-    mesh->SetTriangles(std::move(triangles));
-    mesh->RecalculateBounds();
-    return mesh;
+    return Assemble("Sphere", std::move(vertices), std::move(normals), std::move(uv),
+                    std::move(triangles));
 }
 
 std::unique_ptr<Mesh> Mesh::MakeQuad(float size) {
     const float h = size * 0.5f;
-    auto mesh = std::make_unique<Mesh>();
-    mesh->SetName("Quad");
-    mesh->SetVertices({{-h, -h, 0.0f}, {h, -h, 0.0f}, {h, h, 0.0f}, {-h, h, 0.0f}});
-    mesh->SetNormals({Vector3::Back(), Vector3::Back(), Vector3::Back(), Vector3::Back()});
-    mesh->SetUV({{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}});
     // Clockwise as seen from -Z.
-    mesh->SetTriangles({0, 3, 2, 0, 2, 1});
-    mesh->RecalculateBounds();
-    return mesh;
+    return Assemble("Quad", {{-h, -h, 0.0f}, {h, -h, 0.0f}, {h, h, 0.0f}, {-h, h, 0.0f}},
+                    {Vector3::Back(), Vector3::Back(), Vector3::Back(), Vector3::Back()},
+                    {{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}}, {0, 3, 2, 0, 2, 1});
 }
 
 std::unique_ptr<Mesh> Mesh::MakeBox(Vector3 size) {
@@ -308,14 +309,8 @@ std::unique_ptr<Mesh> Mesh::MakeBox(Vector3 size) {
         }
         triangles.insert(triangles.end(), {base, base + 3, base + 2, base, base + 2, base + 1});
     }
-    auto mesh = std::make_unique<Mesh>();
-    mesh->SetName("Cube");
-    mesh->SetVertices(std::move(vertices));
-    mesh->SetNormals(std::move(normals));
-    mesh->SetUV(std::move(uv));
-    mesh->SetTriangles(std::move(triangles));
-    mesh->RecalculateBounds();
-    return mesh;
+    return Assemble("Cube", std::move(vertices), std::move(normals), std::move(uv),
+                    std::move(triangles));
 }
 
 }  // namespace engine
