@@ -306,6 +306,25 @@ MeshShape::Change MeshShape::RefreshHeightfield(const Mesh& mesh, const Bounds* 
     float yLo = Mathf::Infinity, yHi = Mathf::NegativeInfinity;
     for (int z = z0; z <= z1; ++z) {
         const std::size_t row = static_cast<std::size_t>(z) * static_cast<std::size_t>(width_);
+        // The dig and the upload before a refit push these arrays out of the cache, and each
+        // row starts cold: the next row's lines are asked for while this one is read (16
+        // floats or about 5 vertices a line).
+        if (z < z1) {
+            const std::size_t next =
+                row + static_cast<std::size_t>(width_) + static_cast<std::size_t>(x0);
+            const int span = x1 - x0;
+            for (int k = 0; k <= span; k += 16) {
+                __builtin_prefetch(vertexOf + next + k);
+                __builtin_prefetch(x0s + next + k);
+                __builtin_prefetch(z0s + next + k);
+                __builtin_prefetch(heights + next + k);
+            }
+            const auto first = static_cast<std::size_t>(vertexOf[next]);
+            for (std::size_t k = 0; k <= static_cast<std::size_t>(span) && first + k < cells;
+                 k += 5) {
+                __builtin_prefetch(v + first + k);
+            }
+        }
         int rowFirst = -1, rowLast = -1;
         for (int x = x0; x <= x1; ++x) {
             const std::size_t c = row + static_cast<std::size_t>(x);
