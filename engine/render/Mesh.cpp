@@ -148,8 +148,17 @@ void Mesh::RecalculateNormals(const Bounds& changed) {
         return;
     }
     PrepareNormalUpdates();
-    const Vector3 lo = changed.min();
-    const Vector3 hi = changed.max();
+    // A box kept as centre and extents puts its faces a rounding step or two off the
+    // coordinates it was made from; the test leaves that much room, so that the vertices on
+    // its faces still count as moved.
+    const auto room = [](float centre, float extent) {
+        return (std::fabs(centre) + std::fabs(extent)) * 1e-6f + 1e-30f;
+    };
+    const Vector3 slack(room(changed.center.x, changed.extents.x),
+                        room(changed.center.y, changed.extents.y),
+                        room(changed.center.z, changed.extents.z));
+    const Vector3 lo = changed.min() - slack;
+    const Vector3 hi = changed.max() + slack;
     // The range of vertex indices marked, so that the second pass reads only that far.
     std::size_t first = vertices_.size(), last = 0;
     const auto mark = [&](int vertex) {

@@ -118,6 +118,41 @@ TEST(MeshTest, NormalsRecomputedAroundWhatMovedEqualAWholeRecomputation) {
     ExpectPartialNormalsMatchWhole(*flipped, Bounds({1, 0, 1}, {1, 1, 1}));
 }
 
+// The box a caller builds from the exact range of what it moved (as the sand does) loses its
+// last bits in Bounds' centre and extents: vertices on its faces still count as moved.
+TEST(MeshTest, NormalsRecomputedAroundABoxOfTheMovedRangeReachItsFaces) {
+    auto grid = Mesh::MakeGrid(8.0f, 14.0f, 64, 112);
+    grid->RecalculateNormals();
+    int mismatched = 0;
+    for (int k = 0; k < 40; ++k) {
+        // Columns and rows chosen to give many different, unround ranges.
+        const int x0 = 3 + (k * 7) % 50, x1 = x0 + 2 + k % 9;
+        const int z0 = 5 + (k * 11) % 90, z1 = z0 + 1 + k % 13;
+        std::vector<Vector3> v = grid->vertices();
+        Vector3 lo(1e9f, 1e9f, 1e9f), hi(-1e9f, -1e9f, -1e9f);
+        for (int z = z0; z <= z1; ++z) {
+            for (int x = x0; x <= x1; ++x) {
+                Vector3& p = v[static_cast<std::size_t>(z * 65 + x)];
+                p.y -= 0.05f * static_cast<float>(1 + (x + z) % 3);
+                lo = Vector3::Min(lo, p);
+                hi = Vector3::Max(hi, p);
+            }
+        }
+        grid->SetVertices(v);
+        Bounds moved;
+        moved.SetMinMax(lo, hi);
+        grid->RecalculateNormals(moved);
+        Mesh whole;
+        whole.SetVertices(v);
+        whole.SetTriangles(grid->triangles());
+        whole.RecalculateNormals();
+        if (grid->normals() != whole.normals()) ++mismatched;
+        // Start the next case from the true normals.
+        grid->RecalculateNormals();
+    }
+    EXPECT_EQ(mismatched, 0) << "of 40 boxes";
+}
+
 TEST(MeshTest, NormalsRecomputedAroundAMoveWithoutNormalsYetAreAllComputed) {
     Mesh mesh;
     const auto grid = Mesh::MakeGrid(2.0f, 2.0f, 4, 4);
