@@ -209,9 +209,9 @@ void PlaneDeformer::FlushDigging() {
     if (now - lastNormalsTime >= std::max(normalsRefreshInterval, kMinNormalsInterval)) {
         // Only the normals around what moved: a whole plane's take long on a fine grid.
         engine::Bounds moved;
-        moved.SetMinMax(engine::Vector3(normalsDirtyMin.x, minY, normalsDirtyMin.y),
-                        engine::Vector3(normalsDirtyMax.x, m_Mesh->bounds().max().y,
-                                        normalsDirtyMax.y));
+        moved.SetMinMax(
+            engine::Vector3(normalsDirtyMin.x, minY, normalsDirtyMin.y),
+            engine::Vector3(normalsDirtyMax.x, m_Mesh->bounds().max().y, normalsDirtyMax.y));
         m_Mesh->RecalculateNormals(moved);
         normalsDirty = false;
         lastNormalsTime = now;
