@@ -195,6 +195,17 @@ void BM_DigScan(benchmark::State& state) {
     state.counters["hash"] = hash;
 }
 
+// The height of the colliders' surface where the first stroke segment dug (the floor once a
+// refit has taken the dig), 99 when nothing is hit: the flush and the refit alone must agree.
+double FirstSegmentSurface() {
+    Vector3 a, b;
+    Stroke::Segment(0, a, b);
+    engine::RaycastHit hit;
+    const bool found =
+        engine::Physics::Raycast(Vector3(a.x + 0.25f, 10.0f, a.z), Vector3::Down(), hit);
+    return found ? static_cast<double>(hit.point.y) : 99.0;
+}
+
 // The late-frame flush of one dug frame (normals excluded): with range(1) 1 the vertex upload
 // and the collider's refit of what changed, the figure compared with a full rebuild; with 0 the
 // upload alone.
@@ -222,12 +233,7 @@ void BM_Flush(benchmark::State& state) {
         rig->plane().FlushDigging();
         allocations += testkit::AllocationCount() - before;
     }
-    engine::RaycastHit hit;
-    // Where the first segment dug, the collider's surface lies on the floor.
-    Stroke::Segment(0, a, b);
-    const bool found =
-        engine::Physics::Raycast(Vector3(a.x + 0.25f, 10.0f, a.z), Vector3::Down(), hit);
-    state.counters["hash"] = found ? static_cast<double>(hit.point.y) : 99.0;
+    state.counters["hash"] = FirstSegmentSurface();
     state.counters["allocations"] = static_cast<double>(allocations);
 }
 
@@ -265,11 +271,7 @@ void BM_ColliderUpdate(benchmark::State& state) {
         state.ResumeTiming();
         collider->SetSharedMesh(mesh, changed);
     }
-    engine::RaycastHit hit;
-    Stroke::Segment(0, a, b);
-    const bool found =
-        engine::Physics::Raycast(Vector3(a.x + 0.25f, 10.0f, a.z), Vector3::Down(), hit);
-    state.counters["hash"] = found ? static_cast<double>(hit.point.y) : 99.0;
+    state.counters["hash"] = FirstSegmentSurface();
     engine::DestroyImmediate(go);
 }
 

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/content/ContentError.h"
 #include "engine/content/FieldCodec.h"
 
 namespace engine {
@@ -33,7 +34,8 @@ public:
         for (auto it = object.begin(); it != object.end(); ++it) {
             const bool known = std::any_of(allowed.begin(), allowed.end(),
                                            [&](const char* k) { return it.key() == k; });
-            if (!known) Fail(pointer + "/" + Escape(it.key()), "unknown key \"" + it.key() + "\"");
+            if (!known)
+                Fail(JsonPointerAppend(pointer, it.key()), "unknown key \"" + it.key() + "\"");
         }
     }
 
@@ -90,20 +92,6 @@ public:
         }
         out = Vector2((*it)[0].get<float>(), (*it)[1].get<float>());
         return true;
-    }
-
-    static std::string Escape(const std::string& token) {
-        std::string out;
-        for (char c : token) {
-            if (c == '~') {
-                out += "~0";
-            } else if (c == '/') {
-                out += "~1";
-            } else {
-                out += c;
-            }
-        }
-        return out;
     }
 
 private:

@@ -31,13 +31,19 @@ int CellIndex(float value, float origin, float width) {
     return static_cast<int>(cell);
 }
 
+// An X/Z range that holds nothing yet: any point widens it to that point.
+void MakeEmpty(engine::Vector2& lo, engine::Vector2& hi) {
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    lo = engine::Vector2(kInf, kInf);
+    hi = engine::Vector2(-kInf, -kInf);
+}
+
 }  // namespace
 
 PlaneDeformer::PlaneDeformer() {
     bucketHeads.fill(-1);
-    ResetDirtyRegion();
-    normalsDirtyMin = dirtyMin;
-    normalsDirtyMax = dirtyMax;
+    MakeEmpty(dirtyMin, dirtyMax);
+    MakeEmpty(normalsDirtyMin, normalsDirtyMax);
 }
 
 PlaneDeformer::~PlaneDeformer() = default;
@@ -200,7 +206,7 @@ void PlaneDeformer::FlushDigging() {
         normalsDirty = true;
         normalsDirtyMin = engine::Vector2::Min(normalsDirtyMin, dirtyMin);
         normalsDirtyMax = engine::Vector2::Max(normalsDirtyMax, dirtyMax);
-        ResetDirtyRegion();
+        MakeEmpty(dirtyMin, dirtyMax);
     } else if (!normalsDirty) {
         return;
     }
@@ -215,9 +221,7 @@ void PlaneDeformer::FlushDigging() {
         m_Mesh->RecalculateNormals(moved);
         normalsDirty = false;
         lastNormalsTime = now;
-        constexpr float kInf = std::numeric_limits<float>::infinity();
-        normalsDirtyMin = engine::Vector2(kInf, kInf);
-        normalsDirtyMax = engine::Vector2(-kInf, -kInf);
+        MakeEmpty(normalsDirtyMin, normalsDirtyMax);
     }
 }
 
@@ -233,12 +237,6 @@ Plane PlaneDeformer::SurfacePlane() const {
     const engine::Transform& t = transform();
     const engine::Vector3 normal = t.up().Normalized();
     return Plane{normal, -engine::Vector3::Dot(normal, t.position())};
-}
-
-void PlaneDeformer::ResetDirtyRegion() {
-    constexpr float kInf = std::numeric_limits<float>::infinity();
-    dirtyMin = engine::Vector2(kInf, kInf);
-    dirtyMax = engine::Vector2(-kInf, -kInf);
 }
 
 void PlaneDeformer::Reflect(engine::TypeBuilder<PlaneDeformer>& t) {

@@ -82,8 +82,6 @@ public:
     static void Reflect(engine::TypeBuilder<PlaneDeformer>& t);
 
 private:
-    void ResetDirtyRegion();
-
     std::unique_ptr<engine::Mesh> m_Mesh;
     engine::Ref<engine::MeshCollider> m_MeshCollider;
     // The working copy of the vertex positions, in the mesh's local frame.
