@@ -50,32 +50,33 @@ int RunCheck(const std::string& dir) {
     return 0;
 }
 
-void OpenPrefs(const std::string& requested) {
+// The preferences file of this run; empty (after one line on stderr) when there is no data
+// folder, and preferences are then kept in memory only.
+std::string PrefsPath(const std::string& requested) {
     const std::string path = requested.empty() ? engine::Prefs::DefaultPath() : requested;
     if (path.empty()) {
         std::fputs(
             "prefs: no data folder (HOME and XDG_DATA_HOME unset); settings will not be "
             "kept\n",
             stderr);
-        engine::Prefs::OpenInMemory();
-        return;
     }
-    engine::Prefs::Open(path);
+    return path;
 }
 
-// Everything a run needs before its first scene: content, settings, types, the store.
+// Boots the engine and the game the way every run does, then applies --pref settings.
 // False (with the errors printed) when the project settings are broken.
 bool SetUpRun(const app::Options& o, const std::string& root) {
-    engine::Content::SetRoot(root);
+    engine::BootOptions boot;
+    boot.contentRoot = root;
+    boot.headless = o.headless;
+    boot.prefsPath = PrefsPath(o.prefsPath);
+    boot.registerTypes = &game::RegisterGame;
     std::vector<engine::ContentError> projectErrors;
-    engine::ProjectSettings::Load(root, projectErrors);
+    const bool ok = engine::Boot(boot, projectErrors);
     for (const engine::ContentError& e : projectErrors) {
         std::fprintf(stderr, "%s\n", e.ToString().c_str());
     }
-    if (!projectErrors.empty()) return false;
-    engine::Content::Install();
-    engine::InstallCoreModules();
-    OpenPrefs(o.prefsPath);
+    if (!ok) return false;
     for (const app::Options::PrefSetting& p : o.prefSettings) {
         if (p.isFloat) {
             engine::Prefs::SetFloat(p.key, p.floatValue);
@@ -121,10 +122,7 @@ int FinishRun(const app::Options& o, int code) {
         std::fprintf(stderr, "burrow: %s\n", error.c_str());
         if (code == 0) code = 1;
     }
-    // The engine's objects go before the GL context they may hold resources of.
-    engine::Engine::Shutdown();
-    engine::Platform::Close();
-    engine::Prefs::Close();
+    engine::EndRun();
     return code;
 }
 
@@ -134,7 +132,6 @@ int Run(const app::Options& o, const std::string& root) {
         std::fputs("burrow: no display to open a window on; pass --headless\n", stderr);
         return 2;
     }
-    engine::Engine::Init(headless);
     if (!SetUpRun(o, root)) return FinishRun(o, 2);
     if (!AddInputScript(o.inputScript)) return FinishRun(o, 2);
 
@@ -193,10 +190,10 @@ int main(int argc, char** argv) {
         return 0;
     }
     const std::string root = ContentRoot(options);
-    // Loading and checking use the same type table.
-    engine::RegisterEngineTypes();
-    game::RegisterGame();
     if (options.mode == app::Options::Mode::Check) {
+        // Checking uses the same type table as loading.
+        engine::RegisterEngineTypes();
+        game::RegisterGame();
         return RunCheck(options.checkDir.empty() ? root : options.checkDir);
     }
     return Run(options, root);

@@ -3,11 +3,8 @@
 #include <cassert>
 
 #include "engine/EngineSetup.h"
-#include "engine/content/Content.h"
-#include "engine/content/ProjectSettings.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
-#include "engine/prefs/Prefs.h"
 #include "game/Game.h"
 
 namespace testkit {
@@ -26,20 +23,17 @@ Harness::Harness(Options options) : options_(std::move(options)) {
     assert(!g_alive && "one harness at a time");
     g_alive = true;
     if (options_.contentRoot.empty()) options_.contentRoot = DefaultContentRoot();
-    engine::RegisterEngineTypes();
-    engine::Engine::Init(true);
-    engine::InstallCoreModules();
-    engine::Prefs::OpenInMemory();
-    engine::Content::SetRoot(options_.contentRoot);
+    engine::BootOptions boot;
+    boot.contentRoot = options_.contentRoot;
+    boot.headless = true;
+    boot.registerTypes = options_.registerGame ? &game::RegisterGame : nullptr;
+    // Preferences stay in memory; a broken project.json shows in the scene loads that need it.
     std::vector<engine::ContentError> errors;
-    engine::ProjectSettings::Load(options_.contentRoot, errors);
-    engine::Content::Install();
-    if (options_.registerGame) game::RegisterGame();
+    engine::Boot(boot, errors);
 }
 
 Harness::~Harness() {
-    engine::Engine::Shutdown();
-    engine::Prefs::Close();
+    engine::EndRun();
     g_alive = false;
 }
 
