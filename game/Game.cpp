@@ -23,6 +23,7 @@
 #include "game/powerups/PowerUpType.h"
 #include "game/presentation/BallAnimatorController.h"
 #include "game/presentation/ExpressionController.h"
+#include "game/presentation/KeepParticleUpright.h"
 #include "game/presentation/PlayerEffects.h"
 #include "game/sand/GridMeshFile.h"
 #include "game/sand/Level.h"
@@ -84,6 +85,7 @@ void RegisterTypes() {
 
     TypeRegistry::Component<PlayerEffects>("PlayerEffects");
     TypeRegistry::Component<BallAnimatorController>("BallAnimatorController");
+    TypeRegistry::Component<KeepParticleUpright>("KeepParticleUpright");
     TypeRegistry::Component<ExpressionController>("ExpressionController");
     TypeRegistry::Component<PlayerSkin>("PlayerSkin");
     TypeRegistry::Component<InputController>("InputController");
