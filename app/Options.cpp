@@ -44,13 +44,14 @@ bool ParsePref(const std::string& text, Options::PrefSetting& out) {
 }  // namespace
 
 const char* UsageText() {
-    return "usage: burrow [--headless] [--scene NAME] [--frames N] [--prefs PATH]\n"
-           "              [--report OUT.json] [--input SCRIPT.json] [--screenshot FILE.png]\n"
-           "              [--content DIR] [--pref KEY=VALUE]...\n"
+    return "usage: burrow [--headless] [--mute] [--scene NAME] [--frames N]\n"
+           "              [--prefs PATH] [--report OUT.json] [--input SCRIPT.json]\n"
+           "              [--screenshot FILE.png] [--content DIR] [--pref KEY=VALUE]...\n"
            "       burrow check [DIR]\n"
            "\n"
            "  (no --headless)   open a portrait window; the mouse acts as the finger\n"
            "  --headless        run without a window or sound, on a fixed 1/60 s clock\n"
+           "  --mute            play without sound (no sound device is opened)\n"
            "  --scene NAME      start in content/scenes/NAME.json instead of the first scene\n"
            "  --frames N        stop after N frames (headless default: 600; window: until closed)\n"
            "  --prefs PATH      preferences store to use (default: the user's data folder)\n"
@@ -87,6 +88,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
             o.mode = Options::Mode::Help;
         } else if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--mute") {
+            o.mute = true;
         } else if (a == "--scene") {
             if (!value(a, o.scene)) return false;
         } else if (a == "--frames") {

@@ -10,6 +10,7 @@ struct Options {
     enum class Mode { Play, Check, Help };
     Mode mode = Mode::Play;
     bool headless = false;
+    bool mute = false;        // no sound device, even with a window
     std::string scene;        // empty: the project's first scene
     long frames = -1;         // -1: until the game quits (window) or the headless default
     std::string prefsPath;    // empty: the user's data folder

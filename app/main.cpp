@@ -69,6 +69,7 @@ bool SetUpRun(const app::Options& o, const std::string& root) {
     engine::BootOptions boot;
     boot.contentRoot = root;
     boot.headless = o.headless;
+    boot.mute = o.mute;
     boot.prefsPath = PrefsPath(o.prefsPath);
     boot.registerTypes = &game::RegisterGame;
     std::vector<engine::ContentError> projectErrors;

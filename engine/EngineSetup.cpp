@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "engine/audio/AudioModule.h"
+#include "engine/audio/AudioTypes.h"
 #include "engine/content/Content.h"
 #include "engine/content/ProjectSettings.h"
 #include "engine/core/Engine.h"
@@ -20,9 +22,10 @@ namespace {
 // engine module (audio, ui) is added here; options.headless says whether a device may be opened.
 // The renderer and the event pump are the program's: they need a window or an offscreen target.
 void InstallEngineModules(const BootOptions& options) {
-    (void)options;
     Engine::AddModule(std::make_unique<InputModule>());
     Physics::Install();
+    // Without a device the null device mixes the same samples, unheard.
+    AudioModule::Install(options.headless || options.mute);
 }
 
 }  // namespace
@@ -33,6 +36,7 @@ void RegisterEngineTypes() {
     registered = true;
     RegisterRenderTypes();
     RegisterPhysicsTypes();
+    RegisterAudioTypes();
 }
 
 bool Boot(const BootOptions& options, std::vector<ContentError>& errors) {

@@ -13,6 +13,8 @@ struct BootOptions {
     std::string contentRoot;
     // No window and no sound device: the fixed clock, and modules that need no device.
     bool headless = true;
+    // No sound device even with a window (--mute): the null device mixes unheard.
+    bool mute = false;
     // The preferences store file; empty keeps preferences in memory for this run.
     std::string prefsPath;
     // Registers the types and start-up hooks of what runs on the engine (the game); may be null.

@@ -5,6 +5,8 @@
 #include "engine/content/TypeRegistry.h"
 #include "engine/core/Application.h"
 #include "engine/core/RunReport.h"
+#include "game/audio/MuteAudioWhileEnabled.h"
+#include "game/audio/SoundIndivisualControl.h"
 #include "game/audio/SoundManager.h"
 #include "game/eating/Eatable.h"
 #include "game/eating/EnemyMagnet.h"
@@ -42,6 +44,40 @@
 namespace game {
 
 namespace {
+
+void RegisterAudio() {
+    using engine::TypeRegistry;
+    using S = SoundType;
+    TypeRegistry::Enum<SoundType>("SoundType",
+                                  {{"SAND_SOUND", S::SAND_SOUND},
+                                   {"BACKGROUND_MUSIC_GAMEPLAY", S::BACKGROUND_MUSIC_GAMEPLAY},
+                                   {"BUTTON_CLICK", S::BUTTON_CLICK},
+                                   {"LEVEL_COMPLETE", S::LEVEL_COMPLETE},
+                                   {"LEVEL_FAILED", S::LEVEL_FAILED},
+                                   {"EATEN", S::EATEN},
+                                   {"EATEN_LAST_ITEM", S::EATEN_LAST_ITEM},
+                                   {"BALL_COLLISION", S::BALL_COLLISION},
+                                   {"PLAYER_HAPPY", S::PLAYER_HAPPY},
+                                   {"PLAYER_HURT", S::PLAYER_HURT},
+                                   {"ENEMY_HURT", S::ENEMY_HURT},
+                                   {"ENEMY_EVIL_LAUGH", S::ENEMY_EVIL_LAUGH},
+                                   {"ENEMEY_SCARED", S::ENEMEY_SCARED},
+                                   {"BOMB_BLAST", S::BOMB_BLAST},
+                                   {"POWER_MAGNET", S::POWER_MAGNET},
+                                   {"BACKGROUND_MUSIC_MAIN_MENU", S::BACKGROUND_MUSIC_MAIN_MENU},
+                                   {"BACKGROUND_MUSIC_NARRATIVE", S::BACKGROUND_MUSIC_NARRATIVE},
+                                   {"BURP", S::BURP},
+                                   {"POP_IN", S::POP_IN},
+                                   {"POP_OUT", S::POP_OUT},
+                                   {"MINI_EATEN_YUM", S::MINI_EATEN_YUM}});
+    TypeRegistry::Struct<SoundClips>("SoundClips")
+        .Field("soundName", &SoundClips::soundName)
+        .Field("audioClip", &SoundClips::audioClip);
+    TypeRegistry::Asset<SoundTable>("SoundTable").Field("audioList", &SoundTable::audioList);
+    TypeRegistry::Component<Service::SoundManager>("SoundManager");
+    TypeRegistry::Component<MuteAudioWhileEnabled>("MuteAudioWhileEnabled");
+    TypeRegistry::Component<SoundIndivisualControl>("SoundIndivisualControl");
+}
 
 void RegisterTypes() {
     using engine::TypeRegistry;
@@ -90,7 +126,7 @@ void RegisterTypes() {
     TypeRegistry::Component<PlayerSkin>("PlayerSkin");
     TypeRegistry::Component<InputController>("InputController");
     TypeRegistry::Component<RopeCutter>("RopeCutter");
-    TypeRegistry::Component<SoundManager>("SoundManager");
+    RegisterAudio();
     TypeRegistry::Component<RecoveryUI>("RecoveryUI");
     TypeRegistry::Component<TargetFPS>("TargetFPS");
     TypeRegistry::Component<LevelController>("LevelController");

@@ -135,7 +135,8 @@ void InputController::HandlePointer(engine::Vector2 screenPos) {
         level->DoformMesh(hit);
     }
 
-    if (SoundManager* sound = SoundManager::Instance()) sound->PlaySoundSandOnly();
+    if (Service::SoundManager* sound = Service::SoundManager::Instance())
+        sound->PlaySoundSandOnly();
     ShowSandAt(hit);
     previousHitPoint = hit;
     hasPreviousPoint = true;

@@ -72,7 +72,7 @@ public:
         game::RecoverySession::SetFailed(false);
         harness.EmptyScene("Gameplay");
         camera = &AddCamera();
-        sound = harness.Create("AudioManager").AddComponent<game::SoundManager>();
+        sound = harness.Create("AudioManager").AddComponent<game::Service::SoundManager>();
 
         engine::GameObject& sprayObject = harness.Create("SandSpray");
         spray = sprayObject.AddComponent<engine::ParticleSystem>();
@@ -153,7 +153,7 @@ public:
     testkit::Harness harness;
     std::unique_ptr<engine::Mesh> grid = sandtest::MakeExactGrid();
     engine::Camera* camera = nullptr;
-    game::SoundManager* sound = nullptr;
+    game::Service::SoundManager* sound = nullptr;
     engine::ParticleSystem* spray = nullptr;
     engine::GameObject* levelTemplate = nullptr;
     game::GameManager* manager = nullptr;
