@@ -17,8 +17,12 @@ PresentationSound::Listener& TheListener() {
 
 void PresentationSound::Play(Cue cue, float volume) {
     if (TheListener()) TheListener()(cue, volume);
-    SoundManager* sounds = SoundManager::Instance();
+    Service::SoundManager* sounds = Service::SoundManager::Instance();
     if (sounds == nullptr) return;
+    SoundType type = SoundType::EATEN;
+    if (cue == Cue::PlayerHappy) type = SoundType::PLAYER_HAPPY;
+    if (cue == Cue::EnemyScared) type = SoundType::ENEMEY_SCARED;
+    sounds->PlaySound(type, volume, 0.0f, false);
 }
 
 void PresentationSound::SetListenerForTesting(Listener listener) {
