@@ -52,6 +52,9 @@ void PlayerEating::Update() {
         return;
     }
     const float now = engine::Time::time();
+    // A meal that another ball has finished is dropped like a destroyed one: only the ball
+    // whose step swallowed an enemy counts it.
+    if (InvalidTarget(currentTarget_)) currentTarget_.Reset();
     if (Eatable* target = currentTarget_.get()) {
         if (now < readyAt_) return;
         const PlayerBall* ball = playerBall_.get();

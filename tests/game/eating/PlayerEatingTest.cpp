@@ -284,6 +284,25 @@ TEST_F(PlayerEatingTest, ADestroyedMealIsNotCountedAndTheNextStartsAtOnce) {
     EXPECT_EQ(RecoverySession::Eaten(), 0);
 }
 
+TEST_F(PlayerEatingTest, AnEnemyQueuedByTwoBallsIsOneMealAndBothBallsMoveOn) {
+    // Both balls pull and shrink the same enemy at once; whichever step swallows it counts it.
+    Ball left = MakeBall(Vector3(-4.0f, 0.0f, 0.0f));
+    Ball right = MakeBall(Vector3(8.0f, 0.0f, 0.0f));
+    Enemy shared = MakeEnemy(Vector3(-2.0f, 0.0f, 0.0f));
+    Enemy leftNext = MakeEnemy(Vector3(-9.0f, 0.0f, 0.0f));
+    Enemy rightNext = MakeEnemy(Vector3(12.0f, 0.0f, 0.0f));
+    left.eating->RecoveryQueue(shared.eatable);
+    right.eating->RecoveryQueue(shared.eatable);
+    left.eating->RecoveryQueue(leftNext.eatable);
+    right.eating->RecoveryQueue(rightNext.eatable);
+    ASSERT_GT(StepUntil([&] { return shared.eatable->IsConsumed(); }), 0);
+    harness.Step(5);
+    EXPECT_EQ(RecoverySession::Eaten(), 1);
+    EXPECT_EQ(left.eating->EatenCount() + right.eating->EatenCount(), 1);
+    EXPECT_EQ(left.eating->currentTarget(), leftNext.eatable);
+    EXPECT_EQ(right.eating->currentTarget(), rightNext.eatable);
+}
+
 TEST_F(PlayerEatingTest, DisablingStopsTheMealButKeepsItsPlace) {
     Ball b = MakeBall(Vector3());
     Enemy e = MakeEnemy(Vector3(-5.0f, 0.0f, 0.0f));

@@ -67,6 +67,10 @@ INSTANTIATE_TEST_SUITE_P(ShippedLevels, LevelSolutionsTest,
                                            Solution{1, "input/level2_win.json", "Complete", 300},
                                            Solution{2, "input/level3_win.json", "Complete", 300},
                                            Solution{3, "input/level4_win.json", "Complete", 450},
+                                           // The ball has grown twice when it comes to rest
+                                           // beside the last two enemies, a sand ridge between.
+                                           Solution{3, "input/level4_grown_ball.json", "Complete",
+                                                    600},
                                            Solution{4, "input/level5_win.json", "Complete", 320},
                                            Solution{4, "input/level5_lose.json", "Failed", 300},
                                            Solution{0, "input/idle.json", "Playing", 450},
