@@ -11,7 +11,8 @@ namespace engine {
 std::vector<Input::TouchState> Input::touches_;
 Input::ButtonState Input::buttons_[Input::kMouseButtons];
 Vector2 Input::mousePosition_;
-std::deque<Input::Event> Input::queue_;
+std::vector<Input::Event> Input::queue_;
+std::size_t Input::queueHead_ = 0;
 std::int64_t Input::agedFrame_ = -1;
 bool Input::touchSupported_ = false;
 
@@ -90,9 +91,17 @@ void Input::ProcessFrame() {
         Age();
         agedFrame_ = Time::frameCount();
     }
-    while (!queue_.empty()) {
-        if (!Apply(queue_.front())) break;
-        queue_.pop_front();
+    while (queueHead_ < queue_.size()) {
+        if (!Apply(queue_[queueHead_])) break;
+        ++queueHead_;
+    }
+    if (queueHead_ == queue_.size()) {
+        queue_.clear();
+        queueHead_ = 0;
+    } else if (queueHead_ > 0) {
+        // Events wait for a later frame: move them to the front, in place.
+        queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(queueHead_));
+        queueHead_ = 0;
     }
 }
 
@@ -102,6 +111,7 @@ void Input::Reset() {
         b = ButtonState{};
     mousePosition_ = Vector2::Zero();
     queue_.clear();
+    queueHead_ = 0;
     agedFrame_ = -1;
     touchSupported_ = false;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <vector>
 
 #include "engine/core/Vector2.h"
@@ -78,7 +78,9 @@ private:
     static std::vector<TouchState> touches_;
     static ButtonState buttons_[kMouseButtons];
     static Vector2 mousePosition_;
-    static std::deque<Event> queue_;
+    // Events not yet applied, from queueHead_ on; the vector keeps its room frame to frame.
+    static std::vector<Event> queue_;
+    static std::size_t queueHead_;
     static std::int64_t agedFrame_;
     static bool touchSupported_;
 };

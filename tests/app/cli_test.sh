@@ -82,6 +82,44 @@ case "$case_name" in
       grep -qF "$needle" "$work/out" || { cat "$work/out"; fail "no error naming $needle"; }
     done
     ;;
+  bad_input)
+    # Every input script the game cannot play: exit 2, one message naming the file, the place and
+    # what was expected, and nothing run. Each row: file name, its text, the message.
+    digits=$(printf '9%.0s' $(seq 401))
+    while IFS='|' read -r name text message; do
+      [ -n "$name" ] || continue
+      printf '%s' "$text" > "$work/$name"
+      "$burrow" --headless --scene Gameplay --frames 5 --prefs "$work/p.db" --input "$work/$name" \
+        2> "$work/err"
+      code=$?
+      [ "$code" = 2 ] || { cat "$work/err"; fail "$name: exit code $code, expected 2"; }
+      grep -qF "$work/$name: $message" "$work/err" || { cat "$work/err"; fail "$name: no \"$message\""; }
+    done <<ROWS
+broken.json|{"frames": [|line 1, column 13: invalid JSON
+beyond-double.json|{"frames": [{"frame": 2, "mouse": {"x": 1e309, "y": 1}}]}|/frames/0/mouse/x: expected a number within double range, got 1e309
+digits.json|{"frames": [{"frame": 2, "mouse": {"x": $digits, "y": 1}}]}|/frames/0/mouse/x: expected a number within double range
+wrong-type.json|{"frames": [{"frame": 2, "mouse": {"x": true, "y": 1}}]}|/frames/0/mouse/x: expected a number, got a boolean
+frames-not-array.json|{"frames": {}}|/frames: expected an array of events, got an object
+endless-drag.json|{"frames": [{"frame": 2, "drag": {"from": [0, 0], "to": [1, 1], "frames": 1e15}}]}|/frames/0/drag/frames: expected an integer from 1 to 2147483644
+ROWS
+    # A billion-frame drag is played as it comes, not built at load.
+    printf '{"frames": [{"frame": 2, "drag": {"from": [100, 200], "to": [400, 700], "frames": 1000000000}}]}' \
+      > "$work/long-drag.json"
+    "$burrow" --headless --scene Gameplay --frames 5 --prefs "$work/p.db" --input "$work/long-drag.json" \
+      || fail "long drag: exit code $?"
+    # What is not a regular file is refused unread; a FIFO with no writer must not block.
+    mkfifo "$work/fifo"
+    truncate -s 17M "$work/huge.json"
+    for target in "$work/fifo|not a regular file" "/dev/zero|not a regular file" \
+        "$work|not a regular file" "$work/huge.json|17825792 bytes, more than the 16 MiB"; do
+      path=${target%%|*}
+      timeout 10 "$burrow" --headless --scene Gameplay --frames 5 --prefs "$work/p.db" --input "$path" \
+        2> "$work/err"
+      code=$?
+      [ "$code" = 2 ] || { cat "$work/err"; fail "$path: exit code $code, expected 2"; }
+      grep -qF "$path: ${target#*|}" "$work/err" || { cat "$work/err"; fail "$path: wrong message"; }
+    done
+    ;;
   no_display)
     "$burrow" --frames 1 2> "$work/err"
     code=$?

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "engine/core/Engine.h"
@@ -15,6 +16,7 @@
 #include "engine/input/InputModule.h"
 #include "engine/input/InputScript.h"
 #include "engine/input/InputScriptPlayer.h"
+#include "testing/AllocationCounter.h"
 #include "testing/Harness.h"
 
 using namespace engine;
@@ -113,7 +115,7 @@ TEST(InputScriptTest, AMouseDragPressesMovesAndReleasesOneFrameAfterArriving) {
 
 struct Malformed {
     const char* name;
-    const char* text;
+    std::string text;
     // Expected in the message besides the file name: the pointer or position and the reason.
     const char* where;
     const char* why;
@@ -151,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "/frames/0/mouse", "missing \"y\""},
         Malformed{"NoEventKind", R"({"frames": [{"frame": 1}]})", "/frames/0", "exactly one of"},
         Malformed{"FrameNotANumber", R"({"frames": [{"frame": "ten", "mouse": {"x": 1, "y": 2}}]})",
-                  "/frames/0/frame", "expected an integer >= 1, got a string"},
+                  "/frames/0/frame", "expected an integer from 1 to 2147483647, got a string"},
         Malformed{"NegativeFrame",
                   R"({"frames": [{"frame": 1, "mouse": {"x": 1, "y": 2}},
                                  {"frame": -4, "mouse": {"x": 1, "y": 2}}]})",
@@ -163,13 +165,105 @@ INSTANTIATE_TEST_SUITE_P(
                   "/frames/0/drag", "missing \"frames\""},
         Malformed{"UnknownKey", R"({"frames": [{"frame": 1, "mouse": {"x": 1, "y": 2, "z": 0}}]})",
                   "/frames/0/mouse/z", "unknown key"},
-        Malformed{"NoFrames", "{}", "(root)", "missing \"frames\""}),
+        Malformed{"NoFrames", "{}", "(root)", "missing \"frames\""},
+        // Numbers beyond double range stop the parser itself; the message still says where.
+        Malformed{"BeyondDouble", R"({"frames": [{"frame": 2, "mouse": {"x": 1e309, "y": 1}}]})",
+                  "/frames/0/mouse/x", "expected a number within double range, got 1e309"},
+        Malformed{"NegativeBeyondDouble", R"({"frames": [{"frame": -1e400, "mouse": {}}]})",
+                  "/frames/0/frame", "within double range"},
+        Malformed{"FourHundredDigits",
+                  (std::string(R"({"frames": [{"frame": 2, "drag": {"from": [)") +
+                   std::string(401, '9') + R"(, 0], "to": [1, 1], "frames": 3}}]})")
+                      .c_str(),
+                  "/frames/0/drag/from/0", "got 99999999999999999999..."},
+        Malformed{"FloatOverflow", R"({"frames": [{"frame": 2, "mouse": {"x": 1e39, "y": 1}}]})",
+                  "/frames/0/mouse/x", "expected a number from -1000000 to 1000000"},
+        Malformed{"CoordinateAsString",
+                  R"({"frames": [{"frame": 2, "mouse": {"x": "270", "y": 1}}]})",
+                  "/frames/0/mouse/x", "expected a number, got a string"},
+        Malformed{"PointNotAPair",
+                  R"({"frames": [{"frame": 1, "drag": {"from": [0], "to": [1, 1], "frames": 2}}]})",
+                  "/frames/0/drag/from", "expected [x, y], got an array of 1"},
+        // What a run can play: frames a 32-bit frame counter holds, the release included.
+        Malformed{"DragBeyondTheLastFrame",
+                  R"({"frames": [{"frame": 2, "drag": {"from": [0, 0], "to": [1, 1],
+                                                       "frames": 1e15}}]})",
+                  "/frames/0/drag/frames", "expected an integer from 1 to 2147483644"},
+        Malformed{"FrameBeyondTheLast",
+                  R"({"frames": [{"frame": 2147483648, "mouse": {"x": 1, "y": 2}}]})",
+                  "/frames/0/frame", "got 2147483648"},
+        Malformed{"TooDeep",
+                  (std::string(R"({"frames": [{"frame": 1, "mouse": )") + std::string(40, '[') +
+                   std::string(40, ']') + "}]}")
+                      .c_str(),
+                  "/frames/0/mouse/0/0/0", "nested deeper than 32 levels"},
+        Malformed{"UnknownSpace",
+                  R"({"frames": [{"frame": 1, "mouse": {"x": 1, "y": 2, "space": "moon"}}]})",
+                  "/frames/0/mouse/space", "expected one of \"screen\""},
+        Malformed{"UnknownScriptSpace", R"({"space": 3, "frames": []})", "/space",
+                  "expected one of \"screen\""}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(InputScriptTest, AMissingFileIsRefused) {
     std::string error;
     EXPECT_FALSE(InputScript::Load("/nonexistent/script.json", error).has_value());
     EXPECT_THAT(error, HasSubstr("/nonexistent/script.json: cannot open"));
+}
+
+// What is not a regular file, or is larger than a script may be, is refused without being
+// read: a FIFO with no writer would block, a device would never end.
+TEST(InputScriptTest, WhatIsNotAScriptFileIsRefusedUnread) {
+    const std::string fifo = WriteTemp("fifo", "");
+    std::filesystem::remove(fifo);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string big = WriteTemp("big.json", "");
+    std::filesystem::resize_file(big, static_cast<std::uintmax_t>(InputScript::kMaxFileBytes) + 1);
+    const struct {
+        std::string path;
+        const char* why;
+    } cases[] = {
+        {fifo, "not a regular file"},
+        {"/dev/zero", "not a regular file"},
+        {std::filesystem::temp_directory_path().string(), "not a regular file"},
+        {big, "16777217 bytes, more than the 16 MiB an input script may have"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(InputScript::Load(c.path, error).has_value()) << c.path;
+        EXPECT_THAT(error, HasSubstr(c.path + ": " + c.why));
+    }
+    std::filesystem::remove(fifo);
+    std::filesystem::remove(big);
+}
+
+// A drag's events are made as its frames come: a billion frames load as one entry, a player
+// added late jumps to where the drag is now, and steady frames allocate nothing.
+TEST(InputScriptTest, ALongDragPlaysFrameByFrameWithoutAllocating) {
+    std::string error;
+    auto script = InputScript::Parse(
+        R"({"frames": [{"frame": 1, "drag": {"from": [0, 0], "to": [1000000, 0],
+                                             "frames": 1000000000, "with": "touch"}},
+                       {"frame": 30, "mouse": {"x": 5, "y": 6}}]})",
+        "long.json", error);
+    ASSERT_TRUE(script.has_value()) << error;
+    EXPECT_EQ(script->entries().size(), 2u);
+    EXPECT_EQ(script->lastFrame(), 1000000002);
+
+    testkit::Harness harness{testkit::Harness::Options{"", false}};
+    harness.EmptyScene();
+    Engine::AddModule(std::make_unique<InputModule>());
+    harness.Step(9);
+    Engine::AddModule(std::make_unique<InputScriptPlayer>(std::move(*script)));
+    harness.Step();
+    ASSERT_EQ(Input::touchCount(), 1);
+    harness.Step(30);
+    EXPECT_NEAR(Input::GetTouch(0).position.x, 0.039f, 1e-4f);  // frame 40: step 39 of the drag
+    const std::uint64_t before = testkit::AllocationCount();
+    harness.Step(100);
+    EXPECT_EQ(testkit::AllocationCount(), before);
+    EXPECT_NEAR(Input::GetTouch(0).position.x, 0.139f, 1e-4f);
+    EXPECT_EQ(Input::mousePosition().x, 5.0f);
+    EXPECT_FALSE(Engine::GetModule<InputScriptPlayer>()->finished());
 }
 
 }  // namespace
