@@ -4,12 +4,14 @@
 #include <limits>
 
 #include "engine/content/ContentError.h"
+#include "engine/content/JsonAccess.h"
 
 namespace engine {
 
 using nlohmann::json;
 
-std::string JsonKind(const json& value) {
+std::string JsonKind(JsonView view) {
+    const json& value = Raw(view);
     switch (value.type()) {
         case json::value_t::null:
             return "null";
@@ -31,7 +33,7 @@ std::string JsonKind(const json& value) {
     }
 }
 
-std::string Expected(const std::string& what, const json& value) {
+std::string Expected(const std::string& what, JsonView value) {
     return "expected " + what + ", got " + JsonKind(value);
 }
 
@@ -75,23 +77,25 @@ bool ReadNumbers(const json& j, std::initializer_list<std::size_t> sizes, const 
 std::string FieldCodec<bool>::Describe() {
     return "bool";
 }
-void FieldCodec<bool>::Read(bool& value, const json& j, FieldReader& reader,
+void FieldCodec<bool>::Read(bool& value, JsonView view, FieldReader& reader,
                             const std::string& pointer) {
+    const json& j = Raw(view);
     if (!j.is_boolean()) {
         reader.Error(pointer, Expected("a boolean", j));
         return;
     }
     value = j.get<bool>();
 }
-json FieldCodec<bool>::Write(const bool& value) {
-    return value;
+JsonValue FieldCodec<bool>::Write(const bool& value) {
+    return ToJsonValue(json(value));
 }
 
 std::string FieldCodec<int>::Describe() {
     return "int";
 }
-void FieldCodec<int>::Read(int& value, const json& j, FieldReader& reader,
+void FieldCodec<int>::Read(int& value, JsonView view, FieldReader& reader,
                            const std::string& pointer) {
+    const json& j = Raw(view);
     double d = 0.0;
     if (j.is_number_integer() && !j.is_number_unsigned()) {
         d = static_cast<double>(j.get<std::int64_t>());
@@ -110,100 +114,107 @@ void FieldCodec<int>::Read(int& value, const json& j, FieldReader& reader,
     }
     value = static_cast<int>(d);
 }
-json FieldCodec<int>::Write(const int& value) {
-    return value;
+JsonValue FieldCodec<int>::Write(const int& value) {
+    return ToJsonValue(json(value));
 }
 
 std::string FieldCodec<float>::Describe() {
     return "float";
 }
-void FieldCodec<float>::Read(float& value, const json& j, FieldReader& reader,
+void FieldCodec<float>::Read(float& value, JsonView view, FieldReader& reader,
                              const std::string& pointer) {
+    const json& j = Raw(view);
     if (!j.is_number()) {
         reader.Error(pointer, Expected("a number", j));
         return;
     }
     if (!AsFloat(j, value)) reader.Error(pointer, "number out of range for float");
 }
-json FieldCodec<float>::Write(const float& value) {
-    return value;
+JsonValue FieldCodec<float>::Write(const float& value) {
+    return ToJsonValue(json(value));
 }
 
 std::string FieldCodec<double>::Describe() {
     return "double";
 }
-void FieldCodec<double>::Read(double& value, const json& j, FieldReader& reader,
+void FieldCodec<double>::Read(double& value, JsonView view, FieldReader& reader,
                               const std::string& pointer) {
+    const json& j = Raw(view);
     if (!j.is_number()) {
         reader.Error(pointer, Expected("a number", j));
         return;
     }
     value = j.get<double>();
 }
-json FieldCodec<double>::Write(const double& value) {
-    return value;
+JsonValue FieldCodec<double>::Write(const double& value) {
+    return ToJsonValue(json(value));
 }
 
 std::string FieldCodec<std::string>::Describe() {
     return "string";
 }
-void FieldCodec<std::string>::Read(std::string& value, const json& j, FieldReader& reader,
+void FieldCodec<std::string>::Read(std::string& value, JsonView view, FieldReader& reader,
                                    const std::string& pointer) {
+    const json& j = Raw(view);
     if (!j.is_string()) {
         reader.Error(pointer, Expected("a string", j));
         return;
     }
     value = j.get<std::string>();
 }
-json FieldCodec<std::string>::Write(const std::string& value) {
-    return value;
+JsonValue FieldCodec<std::string>::Write(const std::string& value) {
+    return ToJsonValue(json(value));
 }
 
 std::string FieldCodec<Vector2>::Describe() {
     return "Vector2";
 }
-void FieldCodec<Vector2>::Read(Vector2& value, const json& j, FieldReader& reader,
+void FieldCodec<Vector2>::Read(Vector2& value, JsonView view, FieldReader& reader,
                                const std::string& pointer) {
+    const json& j = Raw(view);
     float v[2];
     if (ReadNumbers(j, {2}, "an array of 2 numbers", v, reader, pointer)) value = {v[0], v[1]};
 }
-json FieldCodec<Vector2>::Write(const Vector2& value) {
-    return {value.x, value.y};
+JsonValue FieldCodec<Vector2>::Write(const Vector2& value) {
+    return ToJsonValue(json({value.x, value.y}));
 }
 
 std::string FieldCodec<Vector3>::Describe() {
     return "Vector3";
 }
-void FieldCodec<Vector3>::Read(Vector3& value, const json& j, FieldReader& reader,
+void FieldCodec<Vector3>::Read(Vector3& value, JsonView view, FieldReader& reader,
                                const std::string& pointer) {
+    const json& j = Raw(view);
     float v[3];
     if (ReadNumbers(j, {3}, "an array of 3 numbers", v, reader, pointer)) {
         value = {v[0], v[1], v[2]};
     }
 }
-json FieldCodec<Vector3>::Write(const Vector3& value) {
-    return {value.x, value.y, value.z};
+JsonValue FieldCodec<Vector3>::Write(const Vector3& value) {
+    return ToJsonValue(json({value.x, value.y, value.z}));
 }
 
 std::string FieldCodec<Vector4>::Describe() {
     return "Vector4";
 }
-void FieldCodec<Vector4>::Read(Vector4& value, const json& j, FieldReader& reader,
+void FieldCodec<Vector4>::Read(Vector4& value, JsonView view, FieldReader& reader,
                                const std::string& pointer) {
+    const json& j = Raw(view);
     float v[4];
     if (ReadNumbers(j, {4}, "an array of 4 numbers", v, reader, pointer)) {
         value = {v[0], v[1], v[2], v[3]};
     }
 }
-json FieldCodec<Vector4>::Write(const Vector4& value) {
-    return {value.x, value.y, value.z, value.w};
+JsonValue FieldCodec<Vector4>::Write(const Vector4& value) {
+    return ToJsonValue(json({value.x, value.y, value.z, value.w}));
 }
 
 std::string FieldCodec<Quaternion>::Describe() {
     return "Quaternion";
 }
-void FieldCodec<Quaternion>::Read(Quaternion& value, const json& j, FieldReader& reader,
+void FieldCodec<Quaternion>::Read(Quaternion& value, JsonView view, FieldReader& reader,
                                   const std::string& pointer) {
+    const json& j = Raw(view);
     float v[4];
     if (!ReadNumbers(j, {3, 4}, "an array of 3 Euler angles in degrees or 4 numbers x, y, z, w", v,
                      reader, pointer)) {
@@ -220,30 +231,32 @@ void FieldCodec<Quaternion>::Read(Quaternion& value, const json& j, FieldReader&
     }
     value = q.Normalized();
 }
-json FieldCodec<Quaternion>::Write(const Quaternion& value) {
-    return {value.x, value.y, value.z, value.w};
+JsonValue FieldCodec<Quaternion>::Write(const Quaternion& value) {
+    return ToJsonValue(json({value.x, value.y, value.z, value.w}));
 }
 
 std::string FieldCodec<Color>::Describe() {
     return "Color";
 }
-void FieldCodec<Color>::Read(Color& value, const json& j, FieldReader& reader,
+void FieldCodec<Color>::Read(Color& value, JsonView view, FieldReader& reader,
                              const std::string& pointer) {
+    const json& j = Raw(view);
     float v[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     if (ReadNumbers(j, {3, 4}, "an array of 3 or 4 numbers r, g, b[, a] in 0..1", v, reader,
                     pointer)) {
         value = {v[0], v[1], v[2], v[3]};
     }
 }
-json FieldCodec<Color>::Write(const Color& value) {
-    return {value.r, value.g, value.b, value.a};
+JsonValue FieldCodec<Color>::Write(const Color& value) {
+    return ToJsonValue(json({value.r, value.g, value.b, value.a}));
 }
 
 std::string FieldCodec<LayerMask>::Describe() {
     return "LayerMask";
 }
-void FieldCodec<LayerMask>::Read(LayerMask& value, const json& j, FieldReader& reader,
+void FieldCodec<LayerMask>::Read(LayerMask& value, JsonView view, FieldReader& reader,
                                  const std::string& pointer) {
+    const json& j = Raw(view);
     if (j.is_number_integer()) {
         const bool negative = !j.is_number_unsigned() && j.get<std::int64_t>() < 0;
         const std::int64_t v = negative ? j.get<std::int64_t>() : 0;
@@ -281,8 +294,8 @@ void FieldCodec<LayerMask>::Read(LayerMask& value, const json& j, FieldReader& r
     }
     if (ok) value.value = static_cast<int>(mask);
 }
-json FieldCodec<LayerMask>::Write(const LayerMask& value) {
-    return value.value;
+JsonValue FieldCodec<LayerMask>::Write(const LayerMask& value) {
+    return ToJsonValue(json(value.value));
 }
 
 }  // namespace engine

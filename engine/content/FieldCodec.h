@@ -1,13 +1,13 @@
 #pragma once
 
 #include <cstdint>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
 
+#include "engine/content/Json.h"
 #include "engine/core/Color.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/LayerMask.h"
@@ -57,9 +57,9 @@ public:
 };
 
 // "a string", "an array", "null"...: what a JSON value is, for messages.
-std::string JsonKind(const nlohmann::json& value);
+std::string JsonKind(JsonView value);
 // "expected <what>, got <kind of value>".
-std::string Expected(const std::string& what, const nlohmann::json& value);
+std::string Expected(const std::string& what, JsonView value);
 
 // The registered name of a type, else a readable C++ name (engine types by their own names).
 std::string TypeNameOf(std::type_index type);
@@ -70,16 +70,16 @@ std::string TypeNameOf() {
 
 // Helpers shared by the template codecs below (defined with the registry).
 namespace codec_detail {
-void ReadStruct(std::type_index type, void* value, const nlohmann::json& json, FieldReader& reader,
+void ReadStruct(std::type_index type, void* value, JsonView json, FieldReader& reader,
                 const std::string& pointer);
-nlohmann::json WriteStruct(std::type_index type, const void* value);
+JsonValue WriteStruct(std::type_index type, const void* value);
 void CopyStruct(std::type_index type, const void* from, void* to, const CloneMap& map);
-bool ReadEnum(std::type_index type, const nlohmann::json& json, std::int64_t& out,
-              FieldReader& reader, const std::string& pointer);
-nlohmann::json WriteEnum(std::type_index type, std::int64_t value);
-Object* ReadRef(const nlohmann::json& json, const RefTarget& target, FieldReader& reader,
+bool ReadEnum(std::type_index type, JsonView json, std::int64_t& out, FieldReader& reader,
+              const std::string& pointer);
+JsonValue WriteEnum(std::type_index type, std::int64_t value);
+Object* ReadRef(JsonView json, const RefTarget& target, FieldReader& reader,
                 const std::string& pointer);
-nlohmann::json WriteRef(const Object* target);
+JsonValue WriteRef(const Object* target);
 
 template <class T>
 Object* PickComponent(const GameObject& go, int index) {
@@ -121,9 +121,9 @@ const RefTarget& RefTargetOf() {
 // How a field of C++ type T is read from JSON, written back, and copied into a clone.
 // Specialise it for new field types; each specialisation has:
 //   static std::string Describe();
-//   static void Read(T& value, const nlohmann::json& json, FieldReader& reader,
+//   static void Read(T& value, JsonView json, FieldReader& reader,
 //                    const std::string& pointer);   // reports errors, leaves value on failure
-//   static nlohmann::json Write(const T& value);
+//   static JsonValue Write(const T& value);
 //   static void Copy(const T& from, T& to, const CloneMap& map);  // remaps references
 // The primary template handles registered structs (a JSON object of their fields).
 template <class T, class Enable = void>
@@ -131,13 +131,10 @@ struct FieldCodec {
     static_assert(std::is_class_v<T> && std::is_default_constructible_v<T>,
                   "no FieldCodec for this field type");
     static std::string Describe() { return TypeNameOf<T>(); }
-    static void Read(T& value, const nlohmann::json& json, FieldReader& reader,
-                     const std::string& pointer) {
+    static void Read(T& value, JsonView json, FieldReader& reader, const std::string& pointer) {
         codec_detail::ReadStruct(typeid(T), &value, json, reader, pointer);
     }
-    static nlohmann::json Write(const T& value) {
-        return codec_detail::WriteStruct(typeid(T), &value);
-    }
+    static JsonValue Write(const T& value) { return codec_detail::WriteStruct(typeid(T), &value); }
     static void Copy(const T& from, T& to, const CloneMap& map) {
         codec_detail::CopyStruct(typeid(T), &from, &to, map);
     }
@@ -147,28 +144,27 @@ struct FieldCodec {
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_enum_v<T>>> {
     static std::string Describe() { return TypeNameOf<T>(); }
-    static void Read(T& value, const nlohmann::json& json, FieldReader& reader,
-                     const std::string& pointer) {
+    static void Read(T& value, JsonView json, FieldReader& reader, const std::string& pointer) {
         std::int64_t raw = 0;
         if (codec_detail::ReadEnum(typeid(T), json, raw, reader, pointer)) {
             value = static_cast<T>(raw);
         }
     }
-    static nlohmann::json Write(const T& value) {
+    static JsonValue Write(const T& value) {
         return codec_detail::WriteEnum(typeid(T), static_cast<std::int64_t>(value));
     }
     static void Copy(const T& from, T& to, const CloneMap&) { to = from; }
 };
 
 // Codecs of plain values copy as they are; the scalar and maths codecs are defined out of line.
-#define ENGINE_PLAIN_FIELD_CODEC(Type)                                                 \
-    template <>                                                                        \
-    struct FieldCodec<Type> {                                                          \
-        static std::string Describe();                                                 \
-        static void Read(Type& value, const nlohmann::json& json, FieldReader& reader, \
-                         const std::string& pointer);                                  \
-        static nlohmann::json Write(const Type& value);                                \
-        static void Copy(const Type& from, Type& to, const CloneMap&) { to = from; }   \
+#define ENGINE_PLAIN_FIELD_CODEC(Type)                                               \
+    template <>                                                                      \
+    struct FieldCodec<Type> {                                                        \
+        static std::string Describe();                                               \
+        static void Read(Type& value, JsonView json, FieldReader& reader,            \
+                         const std::string& pointer);                                \
+        static JsonValue Write(const Type& value);                                   \
+        static void Copy(const Type& from, Type& to, const CloneMap&) { to = from; } \
     };
 
 ENGINE_PLAIN_FIELD_CODEC(bool)
@@ -189,15 +185,15 @@ ENGINE_PLAIN_FIELD_CODEC(LayerMask)
 template <class T>
 struct FieldCodec<std::vector<T>> {
     static std::string Describe() { return "vector<" + FieldCodec<T>::Describe() + ">"; }
-    static void Read(std::vector<T>& value, const nlohmann::json& json, FieldReader& reader,
+    static void Read(std::vector<T>& value, JsonView json, FieldReader& reader,
                      const std::string& pointer) {
-        if (!json.is_array()) {
+        if (!json.IsArray()) {
             reader.Error(pointer, Expected("an array", json));
             return;
         }
         std::vector<T> out;
-        out.reserve(json.size());
-        for (std::size_t i = 0; i < json.size(); ++i) {
+        out.reserve(json.Size());
+        for (std::size_t i = 0; i < json.Size(); ++i) {
             // Element by element through a temporary, so that vector<bool> works too.
             T element{};
             FieldCodec<T>::Read(element, json[i], reader, pointer + '/' + std::to_string(i));
@@ -205,10 +201,10 @@ struct FieldCodec<std::vector<T>> {
         }
         value = std::move(out);
     }
-    static nlohmann::json Write(const std::vector<T>& value) {
-        nlohmann::json out = nlohmann::json::array();
+    static JsonValue Write(const std::vector<T>& value) {
+        JsonValue out = JsonValue::Array();
         for (std::size_t i = 0; i < value.size(); ++i) {
-            out.push_back(FieldCodec<T>::Write(value[i]));
+            out.PushBack(FieldCodec<T>::Write(value[i]));
         }
         return out;
     }
@@ -228,9 +224,9 @@ struct FieldCodec<std::vector<T>> {
 template <class T>
 struct FieldCodec<Ref<T>> {
     static std::string Describe() { return "Ref<" + TypeNameOf<T>() + ">"; }
-    static void Read(Ref<T>& value, const nlohmann::json& json, FieldReader& reader,
+    static void Read(Ref<T>& value, JsonView json, FieldReader& reader,
                      const std::string& pointer) {
-        if (json.is_null()) {
+        if (json.IsNull()) {
             value = nullptr;
             return;
         }
@@ -239,7 +235,7 @@ struct FieldCodec<Ref<T>> {
             value = dynamic_cast<T*>(o);
         }
     }
-    static nlohmann::json Write(const Ref<T>& value) {
+    static JsonValue Write(const Ref<T>& value) {
         return codec_detail::WriteRef(Ref<T>::AsObject(value.get()));
     }
     static void Copy(const Ref<T>& from, Ref<T>& to, const CloneMap& map) {

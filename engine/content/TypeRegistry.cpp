@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "engine/content/ContentError.h"
+#include "engine/content/JsonAccess.h"
 #include "engine/core/GameObject.h"
 
 namespace engine {
@@ -101,8 +102,7 @@ bool TypeInfo::HasMethod(const std::string& method) const {
                        [&](const MethodInfo& m) { return m.name == method; });
 }
 
-bool TypeInfo::InvokeMethod(Object& target, const std::string& method,
-                            const nlohmann::json& argument) const {
+bool TypeInfo::InvokeMethod(Object& target, const std::string& method, JsonView argument) const {
     void* instance = InstanceOf(target);
     if (instance == nullptr) return false;
     for (const MethodInfo& m : methods) {
@@ -111,8 +111,9 @@ bool TypeInfo::InvokeMethod(Object& target, const std::string& method,
     return false;
 }
 
-void TypeInfo::ReadFields(void* instance, const nlohmann::json& json, FieldReader& reader,
+void TypeInfo::ReadFields(void* instance, JsonView view, FieldReader& reader,
                           const std::string& pointer) const {
+    const nlohmann::json& json = Raw(view);
     if (!json.is_object()) {
         reader.Error(pointer, Expected("an object of " + name + " fields", json));
         return;
@@ -128,13 +129,13 @@ void TypeInfo::ReadFields(void* instance, const nlohmann::json& json, FieldReade
     }
 }
 
-nlohmann::json TypeInfo::WriteFields(const void* instance) const {
+JsonValue TypeInfo::WriteFields(const void* instance) const {
     nlohmann::json out = nlohmann::json::object();
     for (const FieldInfo& f : fields) {
         // The address functions take a mutable pointer but writing only reads through it.
-        out[f.name] = f.codec->Write(f.address(const_cast<void*>(instance)));
+        out[f.name] = Raw(f.codec->Write(f.address(const_cast<void*>(instance))));
     }
-    return out;
+    return ToJsonValue(std::move(out));
 }
 
 void TypeInfo::CopyFields(const void* from, void* to, const CloneMap& map) const {
@@ -151,7 +152,7 @@ std::string TypeNameOf(std::type_index type) {
 
 namespace codec_detail {
 
-void ReadStruct(std::type_index type, void* value, const nlohmann::json& json, FieldReader& reader,
+void ReadStruct(std::type_index type, void* value, JsonView json, FieldReader& reader,
                 const std::string& pointer) {
     const TypeInfo* info = TypeRegistry::FindByType(type);
     assert(info != nullptr && info->kind == TypeInfo::Kind::Struct &&
@@ -163,9 +164,9 @@ void ReadStruct(std::type_index type, void* value, const nlohmann::json& json, F
     info->ReadFields(value, json, reader, pointer);
 }
 
-nlohmann::json WriteStruct(std::type_index type, const void* value) {
+JsonValue WriteStruct(std::type_index type, const void* value) {
     const TypeInfo* info = TypeRegistry::FindByType(type);
-    if (info == nullptr || info->kind != TypeInfo::Kind::Struct) return nullptr;
+    if (info == nullptr || info->kind != TypeInfo::Kind::Struct) return JsonValue();
     return info->WriteFields(value);
 }
 
@@ -175,8 +176,9 @@ void CopyStruct(std::type_index type, const void* from, void* to, const CloneMap
     info->CopyFields(from, to, map);
 }
 
-bool ReadEnum(std::type_index type, const nlohmann::json& json, std::int64_t& out,
-              FieldReader& reader, const std::string& pointer) {
+bool ReadEnum(std::type_index type, JsonView view, std::int64_t& out, FieldReader& reader,
+              const std::string& pointer) {
+    const nlohmann::json& json = Raw(view);
     const TypeInfo* info = TypeRegistry::FindByType(type);
     assert(info != nullptr && info->kind == TypeInfo::Kind::Enum &&
            "an enum field's type must be registered with TypeRegistry::Enum");
@@ -207,17 +209,18 @@ bool ReadEnum(std::type_index type, const nlohmann::json& json, std::int64_t& ou
     return false;
 }
 
-nlohmann::json WriteEnum(std::type_index type, std::int64_t value) {
+JsonValue WriteEnum(std::type_index type, std::int64_t value) {
     if (const TypeInfo* info = TypeRegistry::FindByType(type)) {
         for (const auto& [enumName, enumValue] : info->enumerators) {
-            if (enumValue == value) return enumName;
+            if (enumValue == value) return ToJsonValue(enumName);
         }
     }
-    return value;
+    return ToJsonValue(value);
 }
 
-Object* ReadRef(const nlohmann::json& json, const RefTarget& target, FieldReader& reader,
+Object* ReadRef(JsonView view, const RefTarget& target, FieldReader& reader,
                 const std::string& pointer) {
+    const nlohmann::json& json = Raw(view);
     static const std::string kShape = "null, {\"ref\": path} or {\"asset\": path}";
     if (!json.is_object()) {
         reader.Error(pointer, Expected(kShape, json));
@@ -270,23 +273,24 @@ Object* ReadRef(const nlohmann::json& json, const RefTarget& target, FieldReader
     return reader.ResolveAsset(path, index, target, pointer);
 }
 
-nlohmann::json WriteRef(const Object* target) {
-    if (target == nullptr) return nullptr;
+JsonValue WriteRef(const Object* target) {
+    if (target == nullptr) return JsonValue();
     const GameObject* go = dynamic_cast<const GameObject*>(target);
     if (const auto* c = dynamic_cast<const Component*>(target)) go = &c->gameObject();
-    if (go == nullptr) return {{"asset", target->name()}};
+    if (go == nullptr) return ToJsonValue({{"asset", target->name()}});
     std::string path = go->name();
     for (const Transform* t = go->transform().parent(); t != nullptr; t = t->parent()) {
         path = t->gameObject().name() + "/" + path;
     }
-    return {{"ref", path}};
+    return ToJsonValue({{"ref", path}});
 }
 
 }  // namespace codec_detail
 
 namespace registry_detail {
 
-bool ArgumentAs(const nlohmann::json& argument, int& out) {
+bool ArgumentAs(JsonView view, int& out) {
+    const nlohmann::json& argument = Raw(view);
     if (!argument.is_number_integer()) return false;
     if (argument.is_number_unsigned()) {
         if (argument.get<std::uint64_t>() > std::uint64_t(std::numeric_limits<int>::max())) {
@@ -302,7 +306,8 @@ bool ArgumentAs(const nlohmann::json& argument, int& out) {
     return true;
 }
 
-bool ArgumentAs(const nlohmann::json& argument, float& out) {
+bool ArgumentAs(JsonView view, float& out) {
+    const nlohmann::json& argument = Raw(view);
     if (!argument.is_number()) return false;
     const double d = argument.get<double>();
     if (std::fabs(d) > std::numeric_limits<float>::max()) return false;
@@ -310,13 +315,15 @@ bool ArgumentAs(const nlohmann::json& argument, float& out) {
     return true;
 }
 
-bool ArgumentAs(const nlohmann::json& argument, bool& out) {
+bool ArgumentAs(JsonView view, bool& out) {
+    const nlohmann::json& argument = Raw(view);
     if (!argument.is_boolean()) return false;
     out = argument.get<bool>();
     return true;
 }
 
-bool ArgumentAs(const nlohmann::json& argument, std::string& out) {
+bool ArgumentAs(JsonView view, std::string& out) {
+    const nlohmann::json& argument = Raw(view);
     if (!argument.is_string()) return false;
     out = argument.get<std::string>();
     return true;

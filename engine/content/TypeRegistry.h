@@ -5,7 +5,6 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <type_traits>
 #include <typeindex>
@@ -23,9 +22,9 @@ class FieldType {
 public:
     virtual ~FieldType() = default;
     virtual std::string Describe() const = 0;
-    virtual void Read(void* value, const nlohmann::json& json, FieldReader& reader,
+    virtual void Read(void* value, JsonView json, FieldReader& reader,
                       const std::string& pointer) const = 0;
-    virtual nlohmann::json Write(const void* value) const = 0;
+    virtual JsonValue Write(const void* value) const = 0;
     virtual void Copy(const void* from, void* to, const CloneMap& map) const = 0;
 };
 
@@ -34,11 +33,11 @@ template <class M>
 class FieldTypeOf final : public FieldType {
 public:
     std::string Describe() const override { return FieldCodec<M>::Describe(); }
-    void Read(void* value, const nlohmann::json& json, FieldReader& reader,
+    void Read(void* value, JsonView json, FieldReader& reader,
               const std::string& pointer) const override {
         FieldCodec<M>::Read(*static_cast<M*>(value), json, reader, pointer);
     }
-    nlohmann::json Write(const void* value) const override {
+    JsonValue Write(const void* value) const override {
         return FieldCodec<M>::Write(*static_cast<const M*>(value));
     }
     void Copy(const void* from, void* to, const CloneMap& map) const override {
@@ -50,7 +49,7 @@ public:
 struct FieldInfo {
     std::string name;
     // The default as JSON: the member initialiser's value (null for a type that cannot be made).
-    nlohmann::json defaultValue;
+    JsonValue defaultValue;
     std::shared_ptr<const FieldType> codec;
     // From an instance of the owning type (exactly that type) to this field.
     std::function<void*(void*)> address;
@@ -66,7 +65,7 @@ struct MethodInfo {
     Argument argument = Argument::None;
     // Calls the method on an instance of the owning type; false (nothing called) when the
     // argument does not fit.
-    std::function<bool(void* instance, const nlohmann::json& argument)> invoke;
+    std::function<bool(void* instance, JsonView argument)> invoke;
 };
 
 // What the registry knows about one type: its fields, methods, enumerators and how to make one.
@@ -92,13 +91,15 @@ public:
     bool HasMethod(const std::string& method) const;
     // Calls a registered method on target; false, with nothing called, when target is not of
     // this type, no method has that name, or the argument does not fit any of that name.
-    bool InvokeMethod(Object& target, const std::string& method,
-                      const nlohmann::json& argument = nullptr) const;
+    bool InvokeMethod(Object& target, const std::string& method, JsonView argument = {}) const;
+    bool InvokeMethod(Object& target, const std::string& method, const JsonValue& argument) const {
+        return InvokeMethod(target, method, JsonView(argument));
+    }
 
     // Reads a JSON object of fields into an instance; unknown or ill-typed fields are errors.
-    void ReadFields(void* instance, const nlohmann::json& json, FieldReader& reader,
+    void ReadFields(void* instance, JsonView json, FieldReader& reader,
                     const std::string& pointer) const;
-    nlohmann::json WriteFields(const void* instance) const;
+    JsonValue WriteFields(const void* instance) const;
     void CopyFields(const void* from, void* to, const CloneMap& map) const;
 
     // Registry internals.
@@ -178,10 +179,10 @@ std::shared_ptr<T> MakeSample() {
     }
 }
 
-bool ArgumentAs(const nlohmann::json& argument, int& out);
-bool ArgumentAs(const nlohmann::json& argument, float& out);
-bool ArgumentAs(const nlohmann::json& argument, bool& out);
-bool ArgumentAs(const nlohmann::json& argument, std::string& out);
+bool ArgumentAs(JsonView argument, int& out);
+bool ArgumentAs(JsonView argument, float& out);
+bool ArgumentAs(JsonView argument, bool& out);
+bool ArgumentAs(JsonView argument, std::string& out);
 
 }  // namespace registry_detail
 
@@ -213,12 +214,11 @@ public:
     // A click-bindable method; several of one name with different arguments may be added.
     template <class C>
     TypeBuilder& Method(const std::string& name, void (C::*method)()) {
-        return AddMethod<C>(name, MethodInfo::Argument::None,
-                            [method](C& c, const nlohmann::json& argument) {
-                                if (!argument.is_null()) return false;
-                                (c.*method)();
-                                return true;
-                            });
+        return AddMethod<C>(name, MethodInfo::Argument::None, [method](C& c, JsonView argument) {
+            if (!argument.IsNull()) return false;
+            (c.*method)();
+            return true;
+        });
     }
     template <class C>
     TypeBuilder& Method(const std::string& name, void (C::*method)(int)) {
@@ -264,7 +264,7 @@ public:
         std::vector<MethodInfo> methods;
         for (const MethodInfo& m : base->methods) {
             MethodInfo copy = m;
-            copy.invoke = [inner = m.invoke](void* instance, const nlohmann::json& argument) {
+            copy.invoke = [inner = m.invoke](void* instance, JsonView argument) {
                 return inner(static_cast<void*>(static_cast<B*>(static_cast<T*>(instance))),
                              argument);
             };
@@ -279,12 +279,12 @@ public:
 
 private:
     // The field's value in a default instance of T: the member initialiser.
-    nlohmann::json DefaultOf(const FieldInfo& field) {
+    JsonValue DefaultOf(const FieldInfo& field) {
         if (!sampled_) {
             sample_ = registry_detail::MakeSample<T>();
             sampled_ = true;
         }
-        if (sample_ == nullptr) return nullptr;
+        if (sample_ == nullptr) return JsonValue();
         return field.codec->Write(field.address(static_cast<void*>(sample_.get())));
     }
 
@@ -295,7 +295,7 @@ private:
         MethodInfo m;
         m.name = name;
         m.argument = argument;
-        m.invoke = [call](void* instance, const nlohmann::json& arg) {
+        m.invoke = [call](void* instance, JsonView arg) {
             return call(*static_cast<C*>(static_cast<T*>(instance)), arg);
         };
         info_->methods.push_back(std::move(m));
@@ -304,7 +304,7 @@ private:
 
     template <class C, class A, class Method>
     TypeBuilder& AddTyped(const std::string& name, MethodInfo::Argument argument, Method method) {
-        return AddMethod<C>(name, argument, [method](C& c, const nlohmann::json& arg) {
+        return AddMethod<C>(name, argument, [method](C& c, JsonView arg) {
             A value{};
             if (!registry_detail::ArgumentAs(arg, value)) return false;
             (c.*method)(value);

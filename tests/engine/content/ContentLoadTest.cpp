@@ -7,6 +7,7 @@
 
 #include "engine/content/AssetCache.h"
 #include "engine/content/Content.h"
+#include "engine/content/JsonAccess.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
 #include "testing/SceneJson.h"

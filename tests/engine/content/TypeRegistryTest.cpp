@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/content/JsonAccess.h"
 #include "engine/content/TypeRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
