@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/content/ContentError.h"
+#include "engine/content/JsonAccess.h"
 
 namespace engine {
 
@@ -46,8 +47,9 @@ std::string FieldCodec<AnimationCurve>::Describe() {
     return "AnimationCurve";
 }
 
-void FieldCodec<AnimationCurve>::Read(AnimationCurve& value, const nlohmann::json& json,
-                                      FieldReader& reader, const std::string& pointer) {
+void FieldCodec<AnimationCurve>::Read(AnimationCurve& value, JsonView view, FieldReader& reader,
+                                      const std::string& pointer) {
+    const nlohmann::json& json = Raw(view);
     if (!json.is_array()) {
         reader.Error(pointer, Expected("an array of curve keys", json));
         return;
@@ -70,7 +72,7 @@ void FieldCodec<AnimationCurve>::Read(AnimationCurve& value, const nlohmann::jso
     if (ok) value.SetKeys(std::move(keys));
 }
 
-nlohmann::json FieldCodec<AnimationCurve>::Write(const AnimationCurve& value) {
+JsonValue FieldCodec<AnimationCurve>::Write(const AnimationCurve& value) {
     nlohmann::json out = nlohmann::json::array();
     for (const Keyframe& k : value.keys()) {
         if (k.inTangent == 0.0f && k.outTangent == 0.0f) {
@@ -79,7 +81,7 @@ nlohmann::json FieldCodec<AnimationCurve>::Write(const AnimationCurve& value) {
             out.push_back({k.time, k.value, k.inTangent, k.outTangent});
         }
     }
-    return out;
+    return ToJsonValue(std::move(out));
 }
 
 }  // namespace engine

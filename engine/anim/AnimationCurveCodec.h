@@ -10,9 +10,9 @@ namespace engine {
 template <>
 struct FieldCodec<AnimationCurve> {
     static std::string Describe();
-    static void Read(AnimationCurve& value, const nlohmann::json& json, FieldReader& reader,
+    static void Read(AnimationCurve& value, JsonView json, FieldReader& reader,
                      const std::string& pointer);
-    static nlohmann::json Write(const AnimationCurve& value);
+    static JsonValue Write(const AnimationCurve& value);
     static void Copy(const AnimationCurve& from, AnimationCurve& to, const CloneMap&) { to = from; }
 };
 
