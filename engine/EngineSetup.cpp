@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "engine/anim/AnimTypes.h"
 #include "engine/audio/AudioModule.h"
 #include "engine/audio/AudioTypes.h"
 #include "engine/content/Content.h"
@@ -36,6 +37,7 @@ void RegisterEngineTypes() {
     registered = true;
     RegisterRenderTypes();
     RegisterPhysicsTypes();
+    RegisterAnimTypes();
     RegisterAudioTypes();
 }
 
