@@ -22,6 +22,7 @@
 #include "game/hazards/PlayerDeath.h"
 #include "game/input/InputController.h"
 #include "game/input/RopeCutter.h"
+#include "game/input/ScriptSpaces.h"
 #include "game/powerups/PowerUpType.h"
 #include "game/presentation/BallAnimatorController.h"
 #include "game/presentation/ExpressionController.h"
@@ -82,6 +83,7 @@ void RegisterAudio() {
 void RegisterTypes() {
     using engine::TypeRegistry;
     GridMeshFile::Register();
+    ScriptSpaces::Register();
 
     TypeRegistry::Enum<PowerUpType>("PowerUpType", {{"Shield", PowerUpType::Shield},
                                                     {"Magnet", PowerUpType::Magnet},
