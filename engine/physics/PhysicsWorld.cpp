@@ -214,12 +214,13 @@ btScalar DampingFor(float drag, float dt) {
 }
 
 std::size_t ChainHash(const Transform& t) {
-    std::size_t h = 1469598103934665603ull;
+    // 64-bit FNV even where size_t is 32 bits (the browser build).
+    std::uint64_t h = 1469598103934665603ull;
     for (const Transform* p = t.parent(); p != nullptr; p = p->parent()) {
         h ^= reinterpret_cast<std::uintptr_t>(p);
         h *= 1099511628211ull;
     }
-    return h;
+    return static_cast<std::size_t>(h);
 }
 
 int DepthOf(const Transform& t) {
