@@ -164,15 +164,14 @@ int Run(const app::Options& o, const std::string& root) {
         std::fprintf(stderr, "burrow: scene \"%s\" failed to load; not started\n", scene.c_str());
         return FinishRun(o, 2);
     }
-    int code = 0;
-    if (headless) {
-        for (long f = 0; f < frames && !engine::Application::quitRequested(); ++f) {
-            engine::Engine::Frame(engine::Engine::kHeadlessFrame);
-        }
-        code = engine::Application::quitRequested() ? engine::Application::exitCode() : 0;
-    } else {
-        code = engine::WindowLoop::Run(frames);
+    if (!headless) {
+        // The browser runs the loop from the page and finishes the run after its last frame.
+        return engine::WindowLoop::Run(frames, [o](int code) { return FinishRun(o, code); });
     }
+    for (long f = 0; f < frames && !engine::Application::quitRequested(); ++f) {
+        engine::Engine::Frame(engine::Engine::kHeadlessFrame);
+    }
+    const int code = engine::Application::quitRequested() ? engine::Application::exitCode() : 0;
     return FinishRun(o, code);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 namespace engine {
 
@@ -8,13 +9,19 @@ namespace engine {
 // a buffer swap; the swap interval follows Application::vSyncCount(), a positive
 // Application::targetFrameRate() caps the rate by sleeping out the rest of each frame, and
 // frames stop while the window is unfocused unless Application::runInBackground() (events are
-// still read).
+// still read). In the browser the same frames run from the page's animation-frame callback
+// (the browser paces them to the display), one per callback.
 class WindowLoop {
 public:
-    // Runs until a quit is requested, or until maxFrames frames ran when it is positive; returns
-    // Application::exitCode() (0 when the frame limit ended the run). Needs Platform's window
-    // and the engine's modules set up (EventPump among them).
-    static int Run(std::int64_t maxFrames = -1);
+    // What runs once the loop has ended: given the loop's exit code, returns the program's.
+    using Finish = std::function<int(int)>;
+
+    // Runs until a quit is requested, or until maxFrames frames ran when it is positive, then
+    // returns finish(code) where code is Application::exitCode() (0 when the frame limit ended
+    // the run); a null finish returns code. Needs Platform's window and the engine's modules set
+    // up (EventPump among them). In the browser it returns at once to hand control back to the
+    // page; finish then runs after the last frame and the program exits with what it returns.
+    static int Run(std::int64_t maxFrames = -1, Finish finish = nullptr);
 };
 
 }  // namespace engine
