@@ -97,6 +97,11 @@ void Handle(const SDL_Event& e) {
 
 void EventPump::Pump() {
     if (!Platform::eventsReady()) return;
+#ifdef __EMSCRIPTEN__
+    // The page may resize the canvas without a size event reaching SDL (a new device pixel
+    // ratio, say); two cheap reads keep the drawing buffer and Screen in step.
+    Platform::RefreshDrawableSize();
+#endif
     if (SDL_GetNumTouchDevices() > 0) Input::SetTouchSupported(true);
     SDL_Event e;
     while (SDL_PollEvent(&e) != 0)

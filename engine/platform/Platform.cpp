@@ -1,12 +1,20 @@
 #include "engine/platform/Platform.h"
 
+#include <GLES3/gl3.h>
+#ifndef __EMSCRIPTEN__
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
-#include <GLES3/gl3.h>
+#endif
 #include <SDL.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten/html5.h>
+#endif
 
 #include "engine/core/Application.h"
 #include "engine/core/Screen.h"
@@ -19,7 +27,21 @@ struct WindowState {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
     bool videoInit = false;
+#ifdef __EMSCRIPTEN__
+    // The canvas's drawing buffer in pixels, and its pixels per CSS pixel.
+    int drawableWidth = 0;
+    int drawableHeight = 0;
+    float ratio = 1.0f;
+#endif
 };
+
+#ifdef __EMSCRIPTEN__
+// The browser has no offscreen context: every GL context belongs to the page's canvas.
+using EGLDisplay = void*;
+using EGLContext = void*;
+#define EGL_NO_DISPLAY nullptr
+#define EGL_NO_CONTEXT nullptr
+#endif
 
 struct OffscreenState {
     EGLDisplay display = EGL_NO_DISPLAY;
@@ -38,6 +60,7 @@ std::string SdlError(const char* what) {
     return std::string(what) + ": " + SDL_GetError();
 }
 
+#ifndef __EMSCRIPTEN__
 std::string EglError(const char* what) {
     return std::string(what) + " failed (EGL error 0x" + [] {
         char buf[16];
@@ -45,6 +68,7 @@ std::string EglError(const char* what) {
         return std::string(buf);
     }() + ")";
 }
+#endif
 
 bool MakeTarget(int width, int height) {
     OffscreenState& o = g_offscreen;
@@ -68,6 +92,7 @@ bool MakeTarget(int width, int height) {
     return complete;
 }
 
+#ifndef __EMSCRIPTEN__
 EGLDisplay SurfacelessDisplay() {
     const char* extensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
     const std::string ext = extensions != nullptr ? extensions : "";
@@ -84,10 +109,45 @@ EGLDisplay SurfacelessDisplay() {
     setenv("EGL_PLATFORM", "surfaceless", 0);
     return eglGetDisplay(EGL_DEFAULT_DISPLAY);
 }
+#endif
+
+#ifdef __EMSCRIPTEN__
+// Phones report up to 3 or 4 device pixels per CSS pixel; drawing every one costs the GPU (or a
+// software rasteriser) up to 9 times the work of 1x for little visible gain, and input that the
+// page handles once per frame waits for it. The drawing buffer keeps at most this ratio...
+constexpr double kMaxPixelRatio = 2.0;
+// ...and at most the pixels of the interface's reference resolution (1080 x 1920).
+constexpr double kMaxPixels = 1080.0 * 1920.0;
+
+// Sizes the canvas's drawing buffer for its CSS size within the budget above (the page's CSS
+// fills the viewport and follows rotation) and records it.
+void FitCanvas() {
+    double cssWidth = 0.0, cssHeight = 0.0;
+    emscripten_get_element_css_size("#canvas", &cssWidth, &cssHeight);
+    cssWidth = std::max(cssWidth, 1.0);
+    cssHeight = std::max(cssHeight, 1.0);
+    double ratio = std::min(emscripten_get_device_pixel_ratio(), kMaxPixelRatio);
+    ratio = std::min(ratio, std::sqrt(kMaxPixels / (cssWidth * cssHeight)));
+    ratio = std::max(ratio, 0.25);
+    const int width = std::max(1, static_cast<int>(std::lround(cssWidth * ratio)));
+    const int height = std::max(1, static_cast<int>(std::lround(cssHeight * ratio)));
+    int current = 0, currentHeight = 0;
+    emscripten_get_canvas_element_size("#canvas", &current, &currentHeight);
+    if (current != width || currentHeight != height)
+        emscripten_set_canvas_element_size("#canvas", width, height);
+    g_window.drawableWidth = width;
+    g_window.drawableHeight = height;
+    g_window.ratio = static_cast<float>(ratio);
+}
+#endif
 
 }  // namespace
 
 bool Platform::HasDisplay() {
+#ifdef __EMSCRIPTEN__
+    // The page's canvas.
+    return true;
+#endif
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
@@ -101,8 +161,10 @@ bool Platform::OpenWindow(const WindowOptions& options, std::string& error) {
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
     // With only X11 reachable, SDL would try Wayland first and complain about its runtime dir.
+#ifndef __EMSCRIPTEN__
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     if (wayland == nullptr || *wayland == '\0') SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+#endif
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = SdlError("cannot start SDL video");
         return false;
@@ -141,6 +203,12 @@ bool Platform::OpenWindow(const WindowOptions& options, std::string& error) {
 
 bool Platform::OpenOffscreen(int width, int height, std::string& error) {
     Close();
+#ifdef __EMSCRIPTEN__
+    (void)width;
+    (void)height;
+    error = "the browser has no offscreen GL context; screenshots come from the page's canvas";
+    return false;
+#else
     OffscreenState& o = g_offscreen;
     if (o.display == EGL_NO_DISPLAY) {
         const EGLDisplay display = SurfacelessDisplay();
@@ -189,6 +257,7 @@ bool Platform::OpenOffscreen(int width, int height, std::string& error) {
         return false;
     }
     return true;
+#endif
 }
 
 void Platform::Close() {
@@ -205,6 +274,7 @@ void Platform::Close() {
         g_window.videoInit = false;
     }
     OffscreenState& o = g_offscreen;
+#ifndef __EMSCRIPTEN__
     if (o.context != EGL_NO_CONTEXT) {
         glDeleteFramebuffers(1, &o.framebuffer);
         glDeleteRenderbuffers(1, &o.color);
@@ -212,6 +282,7 @@ void Platform::Close() {
         eglMakeCurrent(o.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         eglDestroyContext(o.display, o.context);
     }
+#endif
     // The display stays initialised for the rest of the program: terminating it unloads Mesa's
     // driver, which leaks (and the next open would load it again).
     const EGLDisplay display = o.display;
@@ -248,6 +319,9 @@ void Platform::SetSwapInterval(int interval) {
 
 float Platform::pixelsPerPoint() {
     if (g_window.window == nullptr) return 1.0f;
+#ifdef __EMSCRIPTEN__
+    return g_window.ratio;
+#endif
     int w = 0, h = 0, dw = 0, dh = 0;
     SDL_GetWindowSize(g_window.window, &w, &h);
     SDL_GL_GetDrawableSize(g_window.window, &dw, &dh);
@@ -256,6 +330,9 @@ float Platform::pixelsPerPoint() {
 
 int Platform::drawableHeight() {
     if (g_window.window == nullptr) return Screen::height();
+#ifdef __EMSCRIPTEN__
+    return g_window.drawableHeight;
+#endif
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(g_window.window, &dw, &dh);
     return dh;
@@ -263,6 +340,12 @@ int Platform::drawableHeight() {
 
 void Platform::RefreshDrawableSize() {
     if (g_window.window == nullptr) return;
+#ifdef __EMSCRIPTEN__
+    // SDL sizes the canvas at the full device ratio on every resize; this puts the budget back.
+    FitCanvas();
+    Screen::SetSize(g_window.drawableWidth, g_window.drawableHeight);
+    return;
+#endif
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(g_window.window, &dw, &dh);
     Screen::SetSize(dw, dh);

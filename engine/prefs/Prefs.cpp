@@ -17,6 +17,8 @@
 #include <system_error>
 #include <utility>
 
+#include "engine/platform/Storage.h"
+
 namespace engine {
 namespace {
 
@@ -215,7 +217,7 @@ Outcome Adopt(DbPtr db, const std::string& path, bool file, Store& store) {
     if (Outcome table = EnsureTable(raw); table.failure != Failure::None) return table;
     if (file) {
         // A read-only store keeps its old journal mode; writes then fail and say so.
-        Run(raw, "PRAGMA journal_mode=WAL");
+        Run(raw, (std::string("PRAGMA journal_mode=") + Storage::sqliteJournalMode()).c_str());
         // In WAL mode this still survives a crash of the game; only a power cut may lose the
         // last few sets, and it never corrupts the file.
         Run(raw, "PRAGMA synchronous=NORMAL");
@@ -335,7 +337,10 @@ void ReportWriteFailure(Store& store) {
 
 // Runs one bound write statement and readies it for the next use.
 void Write(Store& store, sqlite3_stmt* stmt) {
-    if (sqlite3_step(stmt) != SQLITE_DONE) ReportWriteFailure(store);
+    if (sqlite3_step(stmt) != SQLITE_DONE)
+        ReportWriteFailure(store);
+    else if (store.path != kMemoryPath)
+        Storage::Persist();
     sqlite3_reset(stmt);
     // The bound key is not copied; drop it before its string goes away.
     sqlite3_clear_bindings(stmt);
