@@ -24,6 +24,9 @@
 #include "game/input/RopeCutter.h"
 #include "game/input/ScriptSpaces.h"
 #include "game/powerups/PowerUpType.h"
+#include "game/powerups/RecoveredMagnetPulse.h"
+#include "game/powerups/RecoveredPowerUps.h"
+#include "game/powerups/SandHurdleEffect.h"
 #include "game/presentation/BallAnimatorController.h"
 #include "game/presentation/ExpressionController.h"
 #include "game/presentation/KeepParticleUpright.h"
@@ -124,6 +127,9 @@ void RegisterTypes() {
     TypeRegistry::Component<PlayerEffects>("PlayerEffects");
     TypeRegistry::Component<BallAnimatorController>("BallAnimatorController");
     TypeRegistry::Component<KeepParticleUpright>("KeepParticleUpright");
+    TypeRegistry::Component<RecoveredPowerUps>("RecoveredPowerUps");
+    TypeRegistry::Component<RecoveredMagnetPulse>("RecoveredMagnetPulse");
+    TypeRegistry::Component<SandHurdleEffect>("SandHurdleEffect");
     TypeRegistry::Component<ExpressionController>("ExpressionController");
     TypeRegistry::Component<PlayerSkin>("PlayerSkin");
     TypeRegistry::Component<InputController>("InputController");
