@@ -284,6 +284,7 @@ bool AudioMixer::MixVoice(Voice& v, float* out, int frames) {
         i += run;
         if (step <= 0) break;
     }
+    if (alive && !v.loop && pos >= length) alive = false;
     if (ramp > 0) gain += gainStep * static_cast<float>(ramp);
     v.position = pos;
     v.gain = gain;

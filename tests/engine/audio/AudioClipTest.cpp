@@ -1,0 +1,226 @@
+// Decoding clips from files, and what a bad file does: a clear error, silence, no crash.
+#include "engine/audio/AudioClip.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/audio/AudioSource.h"
+#include "engine/content/ContentCheck.h"
+#include "engine/content/Resources.h"
+#include "testing/Harness.h"
+
+namespace {
+
+testkit::Harness::Options EngineOnly(const std::string& contentRoot = {}) {
+    testkit::Harness::Options o;
+    o.contentRoot = contentRoot;
+    o.registerGame = false;
+    return o;
+}
+
+namespace fs = std::filesystem;
+using engine::AudioClip;
+using engine::AudioDataLoadState;
+
+std::vector<std::uint8_t> ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+}
+
+void Put(std::vector<std::uint8_t>& b, std::uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+        b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+// A 16-bit PCM WAV; dataBytes overrides the size its header claims.
+std::vector<std::uint8_t> Wav(int channels, int rate, const std::vector<std::int16_t>& values,
+                              std::uint32_t claimedDataBytes = 0) {
+    const auto dataBytes = static_cast<std::uint32_t>(values.size() * 2);
+    std::vector<std::uint8_t> b;
+    const char* riff = "RIFF";
+    b.insert(b.end(), riff, riff + 4);
+    Put(b, 36 + dataBytes, 4);
+    const char* head = "WAVEfmt ";
+    b.insert(b.end(), head, head + 8);
+    Put(b, 16, 4);
+    Put(b, 1, 2);
+    Put(b, static_cast<std::uint32_t>(channels), 2);
+    Put(b, static_cast<std::uint32_t>(rate), 4);
+    Put(b, static_cast<std::uint32_t>(rate * channels * 2), 4);
+    Put(b, static_cast<std::uint32_t>(channels * 2), 2);
+    Put(b, 16, 2);
+    const char* data = "data";
+    b.insert(b.end(), data, data + 4);
+    Put(b, claimedDataBytes != 0 ? claimedDataBytes : dataBytes, 4);
+    for (std::int16_t v : values)
+        Put(b, static_cast<std::uint16_t>(v), 2);
+    return b;
+}
+
+fs::path ShippedSound(const std::string& name) {
+    return fs::path(testkit::Harness::DefaultContentRoot()) / "sounds" / name;
+}
+
+// A scratch folder named after the process, removed at the end.
+struct Scratch {
+    fs::path dir = fs::temp_directory_path() / ("burrow-audio-" + std::to_string(::getpid()));
+    Scratch() { fs::create_directories(dir); }
+    ~Scratch() {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+};
+
+TEST(AudioClipTest, OggAndWavDecodeToTheMixersRateKeepingMonoOrStereo) {
+    std::string error;
+    auto ogg = AudioClip::Load(ShippedSound("level_complete.ogg").string(), error);
+    ASSERT_NE(ogg, nullptr) << error;
+    EXPECT_EQ(ogg->channels(), 2);
+    EXPECT_EQ(ogg->frequency(), 48000);
+    EXPECT_EQ(ogg->loadState(), AudioDataLoadState::Loaded);
+    EXPECT_NEAR(ogg->length(), 1.9f, 1e-4f) << "the exact length survives the encoding";
+
+    // A mono WAV at 24 kHz: twice as many frames at 48 kHz, the level kept.
+    std::vector<std::int16_t> values(2400, 16384);
+    auto wav = AudioClip::LoadFromMemory(Wav(1, 24000, values).data(), Wav(1, 24000, values).size(),
+                                         "half.wav", error);
+    ASSERT_NE(wav, nullptr) << error;
+    EXPECT_EQ(wav->channels(), 1);
+    EXPECT_NEAR(wav->samples(), 4800, 2);
+    std::vector<float> middle(1);
+    ASSERT_TRUE(wav->GetData(middle, 2400));
+    EXPECT_NEAR(middle[0], 0.5f, 1e-3f);
+
+    const std::vector<std::int16_t> lr = {1000, -1000, 2000, -2000};
+    auto stereo = AudioClip::LoadFromMemory(Wav(2, 48000, lr).data(), Wav(2, 48000, lr).size(),
+                                            "lr.wav", error);
+    ASSERT_NE(stereo, nullptr) << error;
+    std::vector<float> frames(4);
+    ASSERT_TRUE(stereo->GetData(frames, 0));
+    EXPECT_EQ(stereo->samples(), 2);
+    EXPECT_NEAR(frames[1], -1000.0f / 32768.0f, 1e-6f);
+    EXPECT_NEAR(frames[2], 2000.0f / 32768.0f, 1e-6f);
+}
+
+TEST(AudioClipTest, ABadFileIsRefusedWithAReasonThatNamesIt) {
+    const std::vector<std::uint8_t> ogg = ReadBytes(ShippedSound("eaten_1.ogg"));
+    ASSERT_GT(ogg.size(), 1000u);
+    std::vector<std::uint8_t> truncated(ogg.begin(),
+                                        ogg.begin() + static_cast<long>(ogg.size() / 2));
+    std::vector<std::uint8_t> corrupt = ogg;
+    corrupt[corrupt.size() / 2] ^= 0x5A;
+    std::vector<std::uint8_t> tail = ogg;
+    tail.resize(ogg.size() - 3);
+    const std::vector<std::int16_t> values(100, 5);
+    const std::vector<std::uint8_t> shortWav = Wav(1, 48000, values, 4000);
+    const std::string text = "not a sound at all";
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"half.ogg", truncated, "truncated"},
+        {"tail.ogg", tail, "truncated"},  // only the last page is cut
+        {"flipped.ogg", corrupt, "corrupt"},
+        {"short.wav", shortWav, "WAV"},  // its header promises more data than it has
+        {"text.ogg", std::vector<std::uint8_t>(text.begin(), text.end()), "neither"},
+        {"empty.wav", {}, "empty"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_EQ(AudioClip::LoadFromMemory(c.bytes.data(), c.bytes.size(), c.name, error), nullptr)
+            << c.name;
+        EXPECT_NE(error.find(c.name), std::string::npos) << error;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    }
+    std::string error;
+    EXPECT_EQ(AudioClip::Load("/no/such/dig.ogg", error), nullptr);
+    EXPECT_NE(error.find("/no/such/dig.ogg"), std::string::npos) << error;
+}
+
+TEST(AudioClipTest, AClipOpenedFromAPathLoadsOnRequestOrFailsOnceAndStaysSilent) {
+    Scratch scratch;
+    const fs::path good = scratch.dir / "good.ogg";
+    const fs::path bad = scratch.dir / "bad.ogg";
+    const std::vector<std::uint8_t> ogg = ReadBytes(ShippedSound("pop_in.ogg"));
+    WriteBytes(good, ogg);
+    WriteBytes(bad, std::vector<std::uint8_t>(ogg.begin(), ogg.begin() + 200));
+
+    auto lazy = AudioClip::Open(good.string());
+    EXPECT_EQ(lazy->loadState(), AudioDataLoadState::Unloaded);
+    EXPECT_EQ(lazy->samples(), 0);
+    EXPECT_TRUE(lazy->LoadAudioData());
+    EXPECT_EQ(lazy->loadState(), AudioDataLoadState::Loaded);
+    EXPECT_NEAR(lazy->length(), 0.14f, 1e-4f);
+
+    auto broken = AudioClip::Open(bad.string());
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(broken->LoadAudioData());
+    EXPECT_FALSE(broken->LoadAudioData());
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(broken->loadState(), AudioDataLoadState::Failed);
+    EXPECT_NE(said.find(bad.string()), std::string::npos) << said;
+    EXPECT_EQ(said.find('\n'), said.size() - 1) << "one line, once: " << said;
+
+    // Playing it is silence, not a crash.
+    testkit::Harness harness(EngineOnly());
+    harness.EmptyScene();
+    auto* source = harness.Create("Speaker").AddComponent<engine::AudioSource>();
+    source->SetClip(broken.get());
+    source->Play();
+    source->PlayOneShot(broken.get());
+    EXPECT_FALSE(source->isPlaying());
+    harness.Step(2);
+}
+
+// A content file that refers to a damaged clip: the loader names the clip, once on stderr,
+// and the content check reports it at the referring field.
+TEST(AudioClipTest, ContentThatRefersToADamagedClipReportsItAndTheCheckFindsIt) {
+    Scratch scratch;
+    const fs::path root = scratch.dir / "content";
+    const std::vector<std::uint8_t> ogg = ReadBytes(ShippedSound("eaten_2.ogg"));
+    WriteBytes(
+        root / "sounds" / "cut.ogg",
+        std::vector<std::uint8_t>(ogg.begin(), ogg.begin() + static_cast<long>(ogg.size() - 40)));
+    const std::string project = R"({"firstScene": "Main"})";
+    const std::string scene = R"({"objects": []})";
+    const std::string speaker =
+        R"({"name": "Speaker", "components": [{"type": "AudioSource", "fields": {"clip": {"asset": "sounds/cut.ogg"}}}]})";
+    WriteBytes(root / "project.json", {project.begin(), project.end()});
+    WriteBytes(root / "scenes" / "Main.json", {scene.begin(), scene.end()});
+    WriteBytes(root / "resources" / "Speaker.json", {speaker.begin(), speaker.end()});
+
+    testkit::Harness harness(EngineOnly(root.string()));
+    std::vector<engine::ContentError> errors;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(engine::Resources::LoadWithErrors<engine::GameObject>("Speaker", errors), nullptr);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("cut.ogg"), std::string::npos) << said;
+    EXPECT_NE(said.find("truncated"), std::string::npos) << said;
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].file, "resources/Speaker.json");
+    EXPECT_NE(errors[0].message.find("sounds/cut.ogg"), std::string::npos) << errors[0].message;
+
+    testing::internal::CaptureStderr();
+    const std::vector<engine::ContentError> checked = engine::CheckContent(root.string());
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(checked.size(), 1u);
+    EXPECT_NE(checked[0].ToString().find("truncated"), std::string::npos) << checked[0].ToString();
+}
+
+}  // namespace
