@@ -15,11 +15,18 @@
 #include "game/eating/PlayerGrowth.h"
 #include "game/eating/PlayerSphereDetector.h"
 #include "game/eating/SoftbodyIncrease.h"
+#include "game/hazards/BeeController3D.h"
 #include "game/hazards/BeeDeath.h"
+#include "game/hazards/Bomb.h"
+#include "game/hazards/BrickWall.h"
+#include "game/hazards/CanBlast.h"
 #include "game/hazards/DeathEffectType.h"
+#include "game/hazards/EnemyCollisionEffects.h"
 #include "game/hazards/EnemyDeath.h"
+#include "game/hazards/EnemyLookAtPlayer.h"
 #include "game/hazards/HurdleDeath.h"
 #include "game/hazards/PlayerDeath.h"
+#include "game/hazards/PlayerMovement.h"
 #include "game/input/InputController.h"
 #include "game/input/RopeCutter.h"
 #include "game/input/ScriptSpaces.h"
@@ -123,6 +130,13 @@ void RegisterTypes() {
     TypeRegistry::Component<EnemyDeath>("EnemyDeath");
     TypeRegistry::Component<BeeDeath>("BeeDeath");
     TypeRegistry::Component<HurdleDeath>("HurdleDeath");
+    TypeRegistry::Component<Bomb>("Bomb");
+    TypeRegistry::Component<BrickWall>("BrickWall");
+    TypeRegistry::Component<CanBlast>("CanBlast");
+    TypeRegistry::Component<EnemyCollisionEffects>("EnemyCollisionEffects");
+    TypeRegistry::Component<EnemyLookAtPlayer>("EnemyLookAtPlayer");
+    TypeRegistry::Component<BeeController3D>("BeeController3D");
+    TypeRegistry::Component<PlayerMovement>("PlayerMovement");
 
     TypeRegistry::Component<PlayerEffects>("PlayerEffects");
     TypeRegistry::Component<BallAnimatorController>("BallAnimatorController");

@@ -3,6 +3,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
+#include "game/hazards/I_CanBlast.h"
 
 namespace engine {
 template <class T>
@@ -15,7 +16,7 @@ namespace game {
 // An enemy's edible part. While the enemy is a ball's current meal, the ball's eating queue
 // calls Eat once per frame: the enemy loses its physics, is pulled into the mouth, shrinks and
 // is hidden.
-class Eatable : public engine::Behaviour {
+class Eatable : public engine::Behaviour, public I_CanBlast {
 public:
     // Kept for the level data; no size rule is applied, any ball eats any enemy.
     float requiredBallSize = 0.0f;

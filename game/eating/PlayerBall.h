@@ -4,6 +4,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Rigidbody.h"
+#include "game/hazards/I_CanBlast.h"
 #include "game/presentation/BallAnimatorController.h"
 #include "game/presentation/ExpressionController.h"
 
@@ -16,7 +17,7 @@ namespace game {
 
 // A player ball's references: its animator, its mouth point, its face and its rigid body. Awake
 // fills in those the level data left empty.
-class PlayerBall : public engine::Behaviour {
+class PlayerBall : public engine::Behaviour, public I_CanBlast {
 public:
     BallAnimatorController* Animator() const { return animator_.get(); }
     void SetAnimator(BallAnimatorController* animator) { animator_ = animator; }

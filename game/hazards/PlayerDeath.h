@@ -3,6 +3,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
+#include "game/hazards/IBombBlast.h"
 #include "game/hazards/IDeathReceiver.h"
 
 namespace engine {
@@ -14,7 +15,7 @@ namespace game {
 
 // A player ball's death receiver: unless the shield holds, dying shows the dead face, stops
 // the ball and fails the level.
-class PlayerDeath : public engine::Behaviour, public IDeathReceiver {
+class PlayerDeath : public engine::Behaviour, public IDeathReceiver, public IBombBlast {
 public:
     using DeathType = PlayerDeathType;
 
@@ -31,6 +32,12 @@ public:
     // otherwise swaps the faces, makes the bodies of the ball and its ancestors kinematic and
     // fails the level (which a complete level ignores).
     void Die(DeathType deathType) override;
+
+    // A blast kills as any death does.
+    void OnBombBlast(engine::Vector3 explosionPoint) override {
+        (void)explosionPoint;
+        Die(DeathType::NormalDead);
+    }
 
     static void Reflect(engine::TypeBuilder<PlayerDeath>& t);
 
