@@ -67,11 +67,21 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
     std::size_t i = 0;
     if (!args.empty() && args[0] == "check") {
         o.mode = Options::Mode::Check;
+        if (args.size() == 2 && (args[1] == "--help" || args[1] == "-h")) {
+            o.mode = Options::Mode::Help;
+            return true;
+        }
         if (args.size() > 2) {
             error = "check takes at most one folder";
             return false;
         }
-        if (args.size() == 2) o.checkDir = args[1];
+        if (args.size() == 2) {
+            if (args[1].empty() || args[1][0] == '-') {
+                error = "check: unknown option " + args[1];
+                return false;
+            }
+            o.checkDir = args[1];
+        }
         return true;
     }
     auto value = [&](const std::string& flag, std::string& out) {

@@ -1,12 +1,12 @@
 #include "app/Report.h"
 
 #include <cstdio>
-#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/RunReport.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
+#include "engine/platform/OutputFile.h"
 #include "engine/prefs/Prefs.h"
 
 namespace app {
@@ -29,27 +29,10 @@ bool WriteReport(const std::string& path, int exitCode, std::string& error) {
     }
     report["prefs"] = prefs;
 
-    // Written beside the target and renamed, so a reader never sees half a report.
-    const std::string tmp = path + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            error = "cannot write " + path;
-            return false;
-        }
-        out << report.dump(2) << '\n';
-        if (!out.flush()) {
-            error = "cannot write " + path;
-            std::remove(tmp.c_str());
-            return false;
-        }
-    }
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-        error = "cannot write " + path;
-        std::remove(tmp.c_str());
-        return false;
-    }
-    return true;
+    // Text that is not UTF-8 (a stored key, a scene name) is written with U+FFFD in its place.
+    const std::string text =
+        report.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + '\n';
+    return engine::OutputFile::Write(path, text, error);
 }
 
 }  // namespace app

@@ -1,7 +1,9 @@
 // The game program and its tools: the window, the headless runner and the content checker.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include <memory>
@@ -37,7 +39,28 @@ std::string ContentRoot(const app::Options& o) {
     return BURROW_CONTENT_DIR;
 }
 
+// Why dir cannot be a content folder, or empty when it can: it must be a folder holding
+// project.json and scenes/.
+std::string ContentFolderProblem(const std::string& dir) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::file_status status = fs::status(dir, ec);
+    if (!fs::exists(status)) return "no folder " + dir;
+    if (!fs::is_directory(status)) return dir + " is not a folder";
+    if (!fs::is_regular_file(fs::path(dir) / "project.json", ec)) {
+        return dir + " is not a content folder: it has no project.json";
+    }
+    if (!fs::is_directory(fs::path(dir) / "scenes", ec)) {
+        return dir + " is not a content folder: it has no scenes/ folder";
+    }
+    return {};
+}
+
 int RunCheck(const std::string& dir) {
+    if (const std::string problem = ContentFolderProblem(dir); !problem.empty()) {
+        std::fprintf(stderr, "burrow check: %s\n", problem.c_str());
+        return 2;
+    }
     const std::vector<engine::ContentError> errors = engine::CheckContent(dir);
     for (const engine::ContentError& e : errors)
         std::printf("%s\n", e.ToString().c_str());
@@ -128,6 +151,10 @@ int FinishRun(const app::Options& o, int code) {
 }
 
 int Run(const app::Options& o, const std::string& root) {
+    if (const std::string problem = ContentFolderProblem(root); !problem.empty()) {
+        std::fprintf(stderr, "burrow: content: %s\n", problem.c_str());
+        return 2;
+    }
     const bool headless = o.headless;
     if (!headless && !engine::Platform::HasDisplay()) {
         std::fputs("burrow: no display to open a window on; pass --headless\n", stderr);

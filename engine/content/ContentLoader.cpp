@@ -11,6 +11,7 @@
 #include "engine/content/AssetLoaders.h"
 #include "engine/content/FieldCodec.h"
 #include "engine/content/Instantiate.h"
+#include "engine/content/JsonAccess.h"
 #include "engine/content/ProjectSettings.h"
 #include "engine/content/TypeRegistry.h"
 #include "engine/core/Destroy.h"
@@ -57,16 +58,6 @@ bool ContentLoader::IsSafeRelative(const std::string& path) {
         start = slash + 1;
     }
 }
-
-namespace {
-
-std::string ParseMessage(const std::string& what) {
-    // Drop nlohmann's "[json.exception.parse_error.101] " prefix: the rest says it all.
-    const std::size_t p = what.find("] ");
-    return p != std::string::npos ? what.substr(p + 2) : what;
-}
-
-}  // namespace
 
 // One file being built: its objects, the fields still to read, and the reader its codecs use.
 class ContentLoader::File final : public FieldReader {
@@ -177,7 +168,8 @@ namespace {
 
 enum class ReadResult { Ok, Missing, BadJson };
 
-ReadResult ReadDocument(const fs::path& absolute, json& out, std::string& message) {
+ReadResult ReadDocument(const fs::path& absolute, json& out, std::string& pointer,
+                        std::string& message) {
     std::error_code ec;
     if (!fs::is_regular_file(absolute, ec)) {
         message = "missing file";
@@ -189,10 +181,9 @@ ReadResult ReadDocument(const fs::path& absolute, json& out, std::string& messag
         return ReadResult::Missing;
     }
     const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    try {
-        out = json::parse(text);
-    } catch (const json::parse_error& e) {
-        message = "bad JSON: " + ParseMessage(e.what());
+    std::string why;
+    if (!ParseJson(text, out, pointer, why)) {
+        message = "bad JSON: " + why;
         return ReadResult::BadJson;
     }
     return ReadResult::Ok;
@@ -213,8 +204,9 @@ bool ContentLoader::LoadSceneFile(const std::string& file, Scene& scene) {
         return false;
     }
     json doc;
-    if (ReadDocument(absolute, doc, why) != ReadResult::Ok) {
-        AddError({file, "", why});
+    std::string at;
+    if (ReadDocument(absolute, doc, at, why) != ReadResult::Ok) {
+        AddError({file, at, why});
         return false;
     }
     Scene& assets = SceneManager::assetScene();
@@ -316,8 +308,9 @@ AssetCache::Entry* ContentLoader::LoadJsonAsset(const std::string& path, std::st
         return cached;
     }
     json doc;
+    std::string at;
     std::string why;
-    const ReadResult read = ReadDocument(absolute, doc, why);
+    const ReadResult read = ReadDocument(absolute, doc, at, why);
     if (read == ReadResult::Missing) {
         failure = "missing file " + Quoted(file);
         return nullptr;
@@ -326,7 +319,7 @@ AssetCache::Entry* ContentLoader::LoadJsonAsset(const std::string& path, std::st
     if (read == ReadResult::BadJson) {
         Entry& e = cache_.Add(path, Entry::Kind::Template);
         e.state = Entry::State::Failed;
-        e.errors.push_back({file, "", why});
+        e.errors.push_back({file, at, why});
         e.failure = "asset " + Quoted(path) + " failed to load";
         AddError(e.errors.back());
         return &e;

@@ -2,14 +2,126 @@
 
 #include "engine/content/JsonAccess.h"
 
+#include <vector>
+
+#include "engine/content/ContentError.h"
+
 namespace engine {
 
 namespace {
+
 const nlohmann::json& Null() {
     static const nlohmann::json null;
     return null;
 }
+
+// Builds the document through the library's own DOM builder and keeps, beside it, where in the
+// document the parser is, so that a failure can name the value it happened in.
+class PointerSax {
+public:
+    using json = nlohmann::json;
+    explicit PointerSax(json& out) : dom_(out, false) {}
+
+    bool null() { return Scalar(dom_.null()); }
+    bool boolean(bool v) { return Scalar(dom_.boolean(v)); }
+    bool number_integer(json::number_integer_t v) { return Scalar(dom_.number_integer(v)); }
+    bool number_unsigned(json::number_unsigned_t v) { return Scalar(dom_.number_unsigned(v)); }
+    bool number_float(json::number_float_t v, const json::string_t& s) {
+        return Scalar(dom_.number_float(v, s));
+    }
+    bool string(json::string_t& v) { return Scalar(dom_.string(v)); }
+    bool binary(json::binary_t& v) { return Scalar(dom_.binary(v)); }
+    bool start_object(std::size_t n) { return Open(false) && dom_.start_object(n); }
+    bool key(json::string_t& k) {
+        levels_.back().key = k;
+        levels_.back().hasKey = true;
+        return dom_.key(k);
+    }
+    bool end_object() { return Close() && dom_.end_object(); }
+    bool start_array(std::size_t n) { return Open(true) && dom_.start_array(n); }
+    bool end_array() { return Close() && dom_.end_array(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
+        // A syntax error has no value to point at: its message gives the line and column.
+        const bool syntax = dynamic_cast<const nlohmann::detail::parse_error*>(&e) != nullptr;
+        Fail(e.what());
+        if (syntax) pointer_.clear();
+        return false;
+    }
+
+    const std::string& pointer() const { return pointer_; }
+    const std::string& message() const { return message_; }
+
+private:
+    struct Level {
+        bool array = false;
+        std::size_t index = 0;
+        bool hasKey = false;
+        std::string key;
+    };
+
+    // The pointer of the value being read now.
+    std::string Here() const {
+        std::string p;
+        for (const Level& l : levels_) {
+            if (l.array) {
+                p = JsonPointerAppend(p, l.index);
+            } else if (l.hasKey) {
+                p = JsonPointerAppend(p, l.key);
+            }
+        }
+        return p;
+    }
+    void Fail(const std::string& what) {
+        if (!message_.empty()) return;
+        pointer_ = Here();
+        // Drop the library's "[json.exception.parse_error.101] " prefix: the rest says it all.
+        const std::size_t p = what.find("] ");
+        message_ = p != std::string::npos ? what.substr(p + 2) : what;
+    }
+    bool Scalar(bool ok) {
+        Advance();
+        return ok;
+    }
+    void Advance() {
+        if (!levels_.empty()) {
+            Level& top = levels_.back();
+            if (top.array) ++top.index;
+            top.hasKey = false;
+        }
+    }
+    bool Open(bool array) {
+        if (levels_.size() >= static_cast<std::size_t>(kMaxJsonDepth)) {
+            Fail("nested deeper than " + std::to_string(kMaxJsonDepth) + " arrays and objects");
+            return false;
+        }
+        levels_.push_back({array, 0, false, {}});
+        return true;
+    }
+    bool Close() {
+        levels_.pop_back();
+        Advance();
+        return true;
+    }
+
+    nlohmann::detail::json_sax_dom_parser<json> dom_;
+    std::vector<Level> levels_;
+    std::string pointer_;
+    std::string message_;
+};
+
 }  // namespace
+
+bool ParseJson(const std::string& text, nlohmann::json& out, std::string& pointer,
+               std::string& message) {
+    out = nullptr;
+    PointerSax sax(out);
+    const bool ok = nlohmann::json::sax_parse(text, &sax);
+    if (ok && sax.message().empty()) return true;
+    out = nullptr;
+    pointer = sax.pointer();
+    message = sax.message().empty() ? "invalid JSON" : sax.message();
+    return false;
+}
 
 const nlohmann::json& Raw(JsonView view) {
     return view.raw() != nullptr ? *static_cast<const nlohmann::json*>(view.raw()) : Null();

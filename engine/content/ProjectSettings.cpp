@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/content/FieldCodec.h"
+#include "engine/content/JsonAccess.h"
 #include "engine/core/LayerMask.h"
 
 namespace engine {
@@ -150,12 +151,10 @@ bool ProjectSettings::Load(const std::filesystem::path& root, std::vector<Conten
     std::ifstream in(file, std::ios::binary);
     const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     nlohmann::json j;
-    try {
-        j = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-        std::string what = e.what();
-        if (const auto p = what.find("] "); p != std::string::npos) what = what.substr(p + 2);
-        errors.Add("", "bad JSON: " + what);
+    std::string where;
+    std::string why;
+    if (!ParseJson(text, j, where, why)) {
+        errors.Add(where, "bad JSON: " + why);
         return false;
     }
     if (!j.is_object()) {

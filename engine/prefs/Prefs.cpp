@@ -7,6 +7,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -328,6 +329,131 @@ bool MoveAside(const std::string& path, std::string& backup, std::string& reason
     return true;
 }
 
+// Reads a whole small file; false when it cannot be read.
+bool ReadFile(const std::string& path, std::string& out) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) return false;
+    char chunk[65536];
+    std::size_t n = 0;
+    out.clear();
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+        out.append(chunk, n);
+    const bool ok = std::ferror(f) == 0;
+    std::fclose(f);
+    return ok;
+}
+
+std::uint32_t Word(const std::string& bytes, std::size_t at, bool bigEndian) {
+    std::uint32_t w = 0;
+    for (int i = 0; i < 4; ++i) {
+        const auto b = static_cast<std::uint8_t>(bytes[at + static_cast<std::size_t>(i)]);
+        w = bigEndian ? (w << 8) | b : w | (static_cast<std::uint32_t>(b) << (8 * i));
+    }
+    return w;
+}
+
+// SQLite's running checksum of a write-ahead log over bytes [from, from + size).
+void WalChecksum(const std::string& bytes, std::size_t from, std::size_t size, bool bigEndian,
+                 std::uint32_t& s0, std::uint32_t& s1) {
+    for (std::size_t i = from; i + 8 <= from + size; i += 8) {
+        s0 += Word(bytes, i, bigEndian) + s1;
+        s1 += Word(bytes, i + 4, bigEndian) + s0;
+    }
+}
+
+// Why the write-ahead log beside a store would be dropped by SQLite: a header that is not one,
+// or a first frame that does not belong to it. Empty when it is sound, empty, or absent.
+std::string WalProblem(const std::string& walPath) {
+    std::string wal;
+    if (!Exists(walPath) || !ReadFile(walPath, wal)) return {};
+    if (wal.empty()) return {};
+    constexpr std::size_t kHeader = 32;
+    constexpr std::size_t kFrameHeader = 24;
+    if (wal.size() < kHeader) return "too short for a log header";
+    const std::uint32_t magic = Word(wal, 0, true);
+    if (magic != 0x377f0682u && magic != 0x377f0683u) return "not a write-ahead log";
+    const bool bigEndian = (magic & 1u) != 0;
+    const std::uint32_t pageSize = Word(wal, 8, true);
+    if (Word(wal, 4, true) != 3007000u || pageSize < 512 || pageSize > 65536 ||
+        (pageSize & (pageSize - 1)) != 0) {
+        return "a log header of an unknown format";
+    }
+    std::uint32_t s0 = 0;
+    std::uint32_t s1 = 0;
+    WalChecksum(wal, 0, 24, bigEndian, s0, s1);
+    if (s0 != Word(wal, 24, true) || s1 != Word(wal, 28, true)) return "its header checksum fails";
+    if (wal.size() < kHeader + kFrameHeader + pageSize) return {};
+    // The first frame: the header's salts, and a checksum that continues the header's.
+    const std::size_t frame = kHeader;
+    if (Word(wal, frame + 8, true) != Word(wal, 16, true) ||
+        Word(wal, frame + 12, true) != Word(wal, 20, true)) {
+        return "its first frame belongs to another log";
+    }
+    WalChecksum(wal, frame, 8, bigEndian, s0, s1);
+    WalChecksum(wal, frame + kFrameHeader, pageSize, bigEndian, s0, s1);
+    if (s0 != Word(wal, frame + 16, true) || s1 != Word(wal, frame + 20, true)) {
+        return "its first frame's checksum fails";
+    }
+    return {};
+}
+
+bool LooksLikeSqlite(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) return false;
+    char head[16] = {};
+    const bool ok = std::fread(head, 1, sizeof head, f) == sizeof head;
+    std::fclose(f);
+    return ok && std::string(head, sizeof head) == std::string("SQLite format 3\0", 16);
+}
+
+// Moves the companions of path (not path itself) to a new backup name; false with the reason
+// when any of them stayed.
+bool MoveCompanionsAside(const std::string& path, std::string& backup, std::string& reason) {
+    backup = BackupName(path);
+    for (const char* suffix : kCompanions) {
+        if (!Exists(path + suffix)) continue;
+        std::error_code ec;
+        fs::rename(path + suffix, backup + suffix, ec);
+        if (ec) {
+            reason = std::string("its ") + suffix + " file could not be moved: " + ec.message();
+            return false;
+        }
+    }
+    return true;
+}
+
+// SQLite drops, without a word, a log that has lost its store and a log that fails its checks;
+// both may hold the player's last settings, so they are kept aside with one line each. False
+// when they could not be moved: then the store must not be opened over them.
+bool KeepOrphanedLogAside(const std::string& path) {
+    const bool storeMissing = !Exists(path);
+    std::string problem;
+    if (storeMissing) {
+        bool anyCompanion = false;
+        for (const char* suffix : kCompanions)
+            anyCompanion = anyCompanion || Exists(path + suffix);
+        if (!anyCompanion) return true;
+        problem = "the store is missing but its companion files remained";
+    } else {
+        // A file that is not a database at all is moved aside whole, its log with it.
+        if (!LooksLikeSqlite(path)) return true;
+        problem = WalProblem(path + "-wal");
+        if (problem.empty()) return true;
+        problem = "its -wal file failed its checks (" + problem + ")";
+    }
+    std::string backup;
+    std::string reason;
+    if (!MoveCompanionsAside(path, backup, reason)) {
+        std::cerr << "prefs: " << path << ": " << problem << " and " << reason << "; "
+                  << kFallbackNote << "\n";
+        return false;
+    }
+    std::cerr << "prefs: " << path << ": " << problem << "; kept them as " << backup
+              << "-wal and the like, and "
+              << (storeMissing ? "started with defaults" : "opened the store without it") << "\n";
+    return true;
+}
+
 void ReportWriteFailure(Store& store) {
     if (store.writeFailureReported) return;
     store.writeFailureReported = true;
@@ -380,6 +506,10 @@ bool Prefs::Open(const std::string& path) {
     std::error_code ec;
     const fs::path parent = fs::path(path).parent_path();
     if (!parent.empty()) fs::create_directories(parent, ec);
+    if (!KeepOrphanedLogAside(path)) {
+        OpenMemoryStore(store);
+        return false;
+    }
     const bool existed = Exists(path);
 
     const Outcome first = OpenDatabase(path, store);

@@ -3,6 +3,7 @@
 #include <stb/stb_image_write.h>
 
 #include "engine/core/Time.h"
+#include "engine/platform/OutputFile.h"
 
 namespace engine {
 
@@ -56,11 +57,16 @@ bool Screenshot::WritePng(const std::string& path, const std::vector<std::uint8_
         error = "no pixels to write to " + path;
         return false;
     }
-    if (stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4) == 0) {
-        error = "cannot write " + path;
+    std::string png;
+    const auto append = [](void* context, void* data, int size) {
+        static_cast<std::string*>(context)->append(static_cast<const char*>(data),
+                                                   static_cast<std::size_t>(size));
+    };
+    if (stbi_write_png_to_func(append, &png, width, height, 4, rgba.data(), width * 4) == 0) {
+        error = "cannot encode a PNG for " + path;
         return false;
     }
-    return true;
+    return OutputFile::Write(path, png, error);
 }
 
 }  // namespace engine

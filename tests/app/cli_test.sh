@@ -120,6 +120,74 @@ ROWS
       grep -qF "$path: ${target#*|}" "$work/err" || { cat "$work/err"; fail "$path: wrong message"; }
     done
     ;;
+  bad_content)
+    # A folder that is no content folder: exit 2 and a line saying which. Row: args|code|message.
+    mkdir -p "$work/empty"
+    printf 'x' > "$work/file"
+    while IFS='|' read -r args want message; do
+      [ -n "$args" ] || continue
+      # shellcheck disable=SC2086
+      "$burrow" $args > "$work/out" 2>&1
+      code=$?
+      [ "$code" = "$want" ] || { cat "$work/out"; fail "$args: exit code $code, expected $want"; }
+      grep -qF -- "$message" "$work/out" || { cat "$work/out"; fail "$args: no \"$message\""; }
+    done <<ROWS
+check $work/missing|2|burrow check: no folder $work/missing
+check $work/file|2|$work/file is not a folder
+check $work/empty|2|$work/empty is not a content folder: it has no project.json
+check /|2|/ is not a content folder
+check --help|0|usage: burrow
+check --frobnicate|2|check: unknown option --frobnicate
+--headless --frames 2 --content $work/missing|2|content: no folder $work/missing
+ROWS
+    # Numbers beyond double range in project.json and in a template: named, checked, not run.
+    digits=$(printf '9%.0s' $(seq 401))
+    for edit in "project.json|s/\"firstScene\"/\"x\": 1e309, \"firstScene\"/|project.json: /x: bad JSON: number overflow" \
+        "templates/balls/PlayerBall.json|0,/\"radius\": *[-0-9.e]*/s//\"radius\": $digits/|PlayerBall.json: /components/"; do
+      IFS='|' read -r file script message <<< "$edit"
+      rm -rf "$work/c" && cp -r "$content" "$work/c"
+      sed -i "$script" "$work/c/$file"
+      cmp -s "$work/c/$file" "$content/$file" && fail "$file: the edit did not apply"
+      "$burrow" check "$work/c" > "$work/out" 2>&1
+      code=$?
+      [ "$code" = 1 ] || { cat "$work/out"; fail "check $file: exit code $code, expected 1"; }
+      grep -qF "$message" "$work/out" || { cat "$work/out"; fail "check $file: no \"$message\""; }
+      "$burrow" --headless --frames 5 --scene Gameplay --prefs "$work/p.db" --content "$work/c" \
+        > "$work/out" 2>&1
+      code=$?
+      [ "$code" = 2 ] || { cat "$work/out"; fail "run $file: exit code $code, expected 2"; }
+      grep -qF "$message" "$work/out" || { cat "$work/out"; fail "run $file: no \"$message\""; }
+    done
+    ;;
+  bad_output)
+    # --report follows a link to its target and keeps the link.
+    ln -s target.json "$work/link.json"
+    "$burrow" --headless --frames 2 --prefs "$work/p.db" --report "$work/link.json" || fail "link: exit code $?"
+    [ -L "$work/link.json" ] || fail "the link was replaced"
+    expect_line "$work/target.json" '"frames": 2'
+    # A device is written straight, never replaced; a full one fails naming the file.
+    "$burrow" --headless --frames 2 --prefs "$work/p.db" --report /dev/stdout > "$work/out" \
+      || fail "/dev/stdout: exit code $?"
+    expect_line "$work/out" '"frames": 2'
+    for target in /dev/full "$work"; do
+      "$burrow" --headless --frames 2 --prefs "$work/p.db" --report "$target" 2> "$work/err"
+      code=$?
+      [ "$code" = 1 ] || { cat "$work/err"; fail "$target: exit code $code, expected 1"; }
+      grep -qF "cannot write $target" "$work/err" || { cat "$work/err"; fail "$target: wrong message"; }
+    done
+    [ -d "$work" ] || fail "the folder was replaced"
+    # Text that is not UTF-8 is written replaced, on this run and every later one on the store.
+    "$burrow" --headless --frames 1 --prefs "$work/k.db" --pref $'K\xff\xfe=3' --report "$work/r1.json" \
+      || fail "non-UTF-8 key: exit code $?"
+    "$burrow" --headless --frames 1 --prefs "$work/k.db" --report "$work/r2.json" \
+      || fail "later run on the store: exit code $?"
+    expect_line "$work/r2.json" $'"K\xef\xbf\xbd\xef\xbf\xbd": 3'
+    "$burrow" --headless --frames 1 --prefs "$work/k.db" --scene $'Game\xff' --report "$work/r3.json" \
+      2> "$work/err"
+    code=$?
+    [ "$code" = 2 ] || { cat "$work/err"; fail "non-UTF-8 scene: exit code $code, expected 2"; }
+    expect_line "$work/r3.json" '"exitCode": 2'
+    ;;
   no_display)
     "$burrow" --frames 1 2> "$work/err"
     code=$?

@@ -270,6 +270,17 @@ std::string Scene1(const std::string& object) {
     return R"({"objects": [)" + object + "]}";
 }
 
+// The pointer of the first array nested one level too deep: "/0" 256 times.
+const std::string& DeepPointer() {
+    static const std::string pointer = [] {
+        std::string p;
+        for (int i = 0; i < 256; ++i)
+            p += "/0";
+        return p;
+    }();
+    return pointer;
+}
+
 std::vector<ErrorCase> ErrorCases() {
     return {
         // The parser's own words follow the prefix.
@@ -280,6 +291,41 @@ std::vector<ErrorCase> ErrorCases() {
          "",
          "bad JSON: "},
         {"MissingScene", {}, nullptr, "scenes/S.json", "", "missing file"},
+        // Numbers beyond the range of a double fail the file at the value, naming it.
+        {"NumberBeyondDouble",
+         {{"scenes/S.json",
+           Scene1(
+               R"({"name": "A", "components": [{"type": "Mover", "fields": {"speed": 1e309}}]})")}},
+         nullptr,
+         "scenes/S.json",
+         "/objects/0/components/0/fields/speed",
+         "bad JSON: number overflow parsing '1e309'"},
+        {"NegativeNumberBeyondDouble",
+         {{"scenes/S.json", Scene1(R"({"name": "A", "transform": {"position": [0, -1e400, 0]}})")}},
+         nullptr,
+         "scenes/S.json",
+         "/objects/0/transform/position/1",
+         "bad JSON: number overflow parsing '-1e400'"},
+        {"IntegerOf401Digits",
+         {{"scenes/S.json", Scene1(R"({"name": "A", "layer": )" + std::string(401, '7') + "}")}},
+         nullptr,
+         "scenes/S.json",
+         "/objects/0/layer",
+         "bad JSON: number overflow parsing '777"},
+        {"OverflowInATemplate",
+         {{"scenes/S.json", Scene1(R"({"template": "templates/T"})")},
+          {"templates/T.json", R"({"name": "T", "children": [{"name": "C", "active": 1e309}]})"}},
+         nullptr,
+         "templates/T.json",
+         "/children/0/active",
+         "bad JSON: number overflow"},
+        // Nesting that would exhaust the loader's stack is refused by the parser.
+        {"NestedTooDeep",
+         {{"scenes/S.json", std::string(100000, '[') + std::string(100000, ']')}},
+         nullptr,
+         "scenes/S.json",
+         DeepPointer().c_str(),
+         "bad JSON: nested deeper than 256 arrays and objects"},
         {"UnknownComponentType",
          {{"scenes/S.json", Scene1(R"({"name": "A", "components": [{"type": "Foo"}]})")}},
          nullptr,

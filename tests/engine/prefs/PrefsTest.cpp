@@ -372,6 +372,76 @@ TEST_F(PrefsFileTest, EachRecoveryKeepsItsOwnBadFileWithItsCompanions) {
     EXPECT_FALSE(fs::exists(path_ + "-wal")) << "the new store closed cleanly";
 }
 
+TEST_F(PrefsFileTest, ALogSQLiteWouldDropIsKeptAsideWithOneLineAndASoundOneIsReplayed) {
+    // A store as a crash leaves it: the last set only in its write-ahead log.
+    ASSERT_TRUE(Prefs::Open(path_));
+    Prefs::SetInt("Coins", 7);
+    const std::string store = ReadBytes(path_);
+    const std::string wal = ReadBytes(path_ + "-wal");
+    Prefs::Close();
+    ASSERT_GT(wal.size(), 32u + 24u + 4096u) << "the set is in the log";
+
+    struct Case {
+        const char* what;
+        bool keepStore;
+        // Offset of a byte to flip in the log, or -1.
+        long flip;
+        // Expected: the message names this, and what the store then holds.
+        const char* message;
+        int coins;
+    };
+    const Case cases[] = {
+        {"a sound log is replayed", true, -1, nullptr, 7},
+        {"a log without its store", false, -1, "the store is missing", 0},
+        {"a log with a damaged header", true, 25, "header checksum fails", 0},
+        {"a log with a damaged first frame", true, 32 + 24 + 100, "first frame's checksum fails",
+         0},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path folder = dir_ / ("wal" + std::to_string(index++));
+        fs::create_directory(folder);
+        const std::string path = (folder / "prefs.sqlite3").string();
+        if (c.keepStore) WriteBytes(path, store);
+        std::string log = wal;
+        if (c.flip >= 0) log[static_cast<std::size_t>(c.flip)] ^= 0x5a;
+        WriteBytes(path + "-wal", log);
+
+        testing::internal::CaptureStderr();
+        const bool opened = Prefs::Open(path);
+        const std::string err = testing::internal::GetCapturedStderr();
+
+        EXPECT_TRUE(opened);
+        EXPECT_EQ(Prefs::GetInt("Coins", 0), c.coins);
+        const std::vector<fs::path> bad = BadFilesBeside(path);
+        if (c.message == nullptr) {
+            EXPECT_EQ(err, "");
+            EXPECT_TRUE(bad.empty());
+        } else {
+            EXPECT_EQ(CountLines(err), 1u) << err;
+            EXPECT_NE(err.find(path), std::string::npos) << err;
+            EXPECT_NE(err.find(c.message), std::string::npos) << err;
+            // The log is kept, byte for byte, under the backup name the message gives.
+            std::vector<fs::path> kept;
+            for (const auto& entry : fs::directory_iterator(folder)) {
+                const std::string name = entry.path().string();
+                if (name.find(".bad-") != std::string::npos && name.size() > 4 &&
+                    name.compare(name.size() - 4, 4, "-wal") == 0) {
+                    kept.push_back(entry.path());
+                }
+            }
+            ASSERT_EQ(kept.size(), 1u);
+            EXPECT_EQ(ReadBytes(kept[0]), log);
+            EXPECT_NE(err.find(kept[0].string()), std::string::npos) << err;
+            if (c.keepStore) {
+                EXPECT_EQ(ReadBytes(path).substr(0, 16), store.substr(0, 16));
+            }
+        }
+        Prefs::Close();
+    }
+}
+
 TEST_F(PrefsFileTest, AStoreThatCannotBeCreatedFallsBackToMemory) {
     WriteBytes(dir_ / "blocker", "not a folder");
     const std::string path = (dir_ / "blocker" / "prefs.sqlite3").string();
