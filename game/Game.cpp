@@ -5,6 +5,7 @@
 #include "engine/content/TypeRegistry.h"
 #include "engine/core/Application.h"
 #include "engine/core/RunReport.h"
+#include "engine/render/Texture.h"
 #include "game/audio/MuteAudioWhileEnabled.h"
 #include "game/audio/SoundIndivisualControl.h"
 #include "game/audio/SoundManager.h"
@@ -35,8 +36,15 @@
 #include "game/powerups/RecoveredPowerUps.h"
 #include "game/powerups/SandHurdleEffect.h"
 #include "game/presentation/BallAnimatorController.h"
+#include "game/presentation/BlinkController.h"
+#include "game/presentation/EnemyMood.h"
+#include "game/presentation/EnemyMoodController.h"
 #include "game/presentation/ExpressionController.h"
+#include "game/presentation/ExpressionState.h"
+#include "game/presentation/EyeLookAtNearestEnemy.h"
+#include "game/presentation/FaceTweenPlayback.h"
 #include "game/presentation/KeepParticleUpright.h"
+#include "game/presentation/PlayOnAwakeExpresion.h"
 #include "game/presentation/PlayerEffects.h"
 #include "game/sand/GridMeshFile.h"
 #include "game/sand/Level.h"
@@ -89,6 +97,37 @@ void RegisterAudio() {
     TypeRegistry::Component<Service::SoundManager>("SoundManager");
     TypeRegistry::Component<MuteAudioWhileEnabled>("MuteAudioWhileEnabled");
     TypeRegistry::Component<SoundIndivisualControl>("SoundIndivisualControl");
+}
+
+void RegisterPresentationTypes() {
+    using engine::TypeRegistry;
+    TypeRegistry::Enum<ExpressionState>("ExpressionState",
+                                        {{"Idle", ExpressionState::Idle},
+                                         {"Happy", ExpressionState::Happy},
+                                         {"Scare", ExpressionState::Scare},
+                                         {"Eat", ExpressionState::Eat},
+                                         {"SemiEat", ExpressionState::SemiEat},
+                                         {"FinalAllDone", ExpressionState::FinalAllDone}});
+    TypeRegistry::Struct<ExpressionEntry>("ExpressionEntry")
+        .Field("state", &ExpressionEntry::state)
+        .Field("expressionObject", &ExpressionEntry::expressionObject);
+    TypeRegistry::Struct<DetectionRule>("DetectionRule")
+        .Field("tag", &DetectionRule::tag)
+        .Field("radius", &DetectionRule::radius)
+        .Field("layerMask", &DetectionRule::layerMask);
+    TypeRegistry::Component<ExpressionController>("ExpressionController");
+    TypeRegistry::Component<FaceTweenPlayback>("FaceTweenPlayback");
+    TypeRegistry::Enum<EnemyMood>("EnemyMood", {{"None", EnemyMood::None},
+                                                {"IdleMood", EnemyMood::IdleMood},
+                                                {"EvilHappy", EnemyMood::EvilHappy},
+                                                {"ScaryMood", EnemyMood::ScaryMood}});
+    TypeRegistry::Struct<MoodData>("MoodData")
+        .Field("moodSprite", &MoodData::moodSprite)
+        .Field("enemyMood", &MoodData::enemyMood);
+    TypeRegistry::Component<EnemyMoodController>("EnemyMoodController");
+    TypeRegistry::Component<EyeLookAtNearestEnemy>("EyeLookAtNearestEnemy");
+    TypeRegistry::Component<BlinkController>("BlinkController");
+    TypeRegistry::Component<PlayOnAwakeExpresion>("PlayOnAwakeExpresion");
 }
 
 void RegisterTypes() {
@@ -146,7 +185,7 @@ void RegisterTypes() {
     TypeRegistry::Component<RecoveredPowerUps>("RecoveredPowerUps");
     TypeRegistry::Component<RecoveredMagnetPulse>("RecoveredMagnetPulse");
     TypeRegistry::Component<SandHurdleEffect>("SandHurdleEffect");
-    TypeRegistry::Component<ExpressionController>("ExpressionController");
+    RegisterPresentationTypes();
     TypeRegistry::Component<PlayerSkin>("PlayerSkin");
     TypeRegistry::Component<InputController>("InputController");
     TypeRegistry::Component<RopeCutter>("RopeCutter");

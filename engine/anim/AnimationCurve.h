@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "engine/content/FieldCodec.h"
+
 namespace engine {
 
 // One key of a curve: a value at a time with the slopes on either side (value per second).
@@ -37,6 +39,18 @@ public:
 
 private:
     std::vector<Keyframe> keys_;
+};
+
+// An AnimationCurve field: an array of keys, each [time, value], [time, value, in, out] or an
+// object {"time", "value", "inTangent"?, "outTangent"?}. Declared with the curve so that every
+// type with a curve field reads it the same way.
+template <>
+struct FieldCodec<AnimationCurve> {
+    static std::string Describe();
+    static void Read(AnimationCurve& value, JsonView json, FieldReader& reader,
+                     const std::string& pointer);
+    static JsonValue Write(const AnimationCurve& value);
+    static void Copy(const AnimationCurve& from, AnimationCurve& to, const CloneMap&) { to = from; }
 };
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/anim/Tween.h"
 #include "engine/core/Color.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"

@@ -247,7 +247,10 @@ TEST_F(PlayerEatingTest, TheFaceHoldsItsEatLookForTheWholeMeal) {
     ASSERT_GT(StepUntil([&] { return b.eating->EatenCount() == 1; }), 0);
     EXPECT_FALSE(b.eating->IsEating());
     EXPECT_FALSE(b.face->eatHeld);
-    EXPECT_GE(b.face->eatTimer, 0.05f);
+    // The face counts its 0.05 s down from the frame the meal ended in.
+    EXPECT_TRUE(b.face->eating);
+    EXPECT_GT(b.face->eatTimer, 0.0f);
+    EXPECT_LE(b.face->eatTimer, 0.05f);
 }
 
 TEST_F(PlayerEatingTest, TheMealEventComesBeforeTheSessionCountsIt) {
