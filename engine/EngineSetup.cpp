@@ -14,6 +14,8 @@
 #include "engine/platform/Platform.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/RenderTypes.h"
+#include "engine/ui/UiModule.h"
+#include "engine/ui/UiTypes.h"
 
 namespace engine {
 
@@ -27,6 +29,8 @@ void InstallEngineModules(const BootOptions& options) {
     Physics::Install();
     // Without a device the null device mixes the same samples, unheard.
     AudioModule::Install(options.headless || options.mute);
+    // The interface lays out every frame; it draws only where the renderer gives it pixels.
+    Engine::AddModule(std::make_unique<UiModule>());
 }
 
 }  // namespace
@@ -39,6 +43,7 @@ void RegisterEngineTypes() {
     RegisterPhysicsTypes();
     RegisterAnimTypes();
     RegisterAudioTypes();
+    RegisterUiTypes();
 }
 
 bool Boot(const BootOptions& options, std::vector<ContentError>& errors) {

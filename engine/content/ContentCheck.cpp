@@ -42,6 +42,7 @@ std::vector<ContentError> CheckContent(const std::string& root) {
     {
         AssetCache cache;
         ContentLoader loader(root, cache, errors);
+        loader.SetWarningsAreErrors(true);
         for (const std::string& file : JsonFiles(root, "scenes")) {
             // A scene that is never live: its objects are made and destroyed without hooks.
             Scene scene(file, false);

@@ -1,5 +1,7 @@
 #include "engine/content/ContentLoader.h"
 
+#include <cstdio>
+
 #include <algorithm>
 #include <cassert>
 #include <fstream>
@@ -71,6 +73,15 @@ public:
         ContentError e{file_, pointer, message};
         own_.push_back(e);
         loader_.AddError(std::move(e));
+    }
+
+    void Warn(const std::string& pointer, const std::string& message) override {
+        if (loader_.warningsAreErrors_) {
+            Error(pointer, message);
+            return;
+        }
+        std::fprintf(stderr, "warning: %s\n",
+                     ContentError{file_, pointer, message}.ToString().c_str());
     }
 
     Object* ResolvePath(const std::string& path, int index, const RefTarget& target,

@@ -45,6 +45,10 @@ public:
     static bool ResolvePath(const std::filesystem::path& root, const std::string& relative,
                             std::filesystem::path& absolute, std::string& error);
 
+    // Whether warnings (content a run can go on without) are collected as errors, as the
+    // content checker wants; otherwise they are printed on standard error. Off by default.
+    void SetWarningsAreErrors(bool value) { warningsAreErrors_ = value; }
+
     // Number of errors collected so far.
     std::size_t errorCount() const { return errors_.size(); }
 
@@ -67,6 +71,7 @@ private:
     std::set<std::string> touched_;
     // Templates being built, outermost first, for cycle messages.
     std::vector<std::string> building_;
+    bool warningsAreErrors_ = false;
 };
 
 }  // namespace engine

@@ -46,6 +46,11 @@ public:
     virtual ~FieldReader() = default;
     // Reports a problem at a JSON pointer of the current file.
     virtual void Error(const std::string& pointer, const std::string& message) = 0;
+    // Reports something a run can go on without (a listener that calls nothing): an error to
+    // the content checker, a warning on standard error when a game loads the file.
+    virtual void Warn(const std::string& pointer, const std::string& message) {
+        Error(pointer, message);
+    }
     // {"ref": path}: an object of the current file. Null (with an error reported) when it
     // cannot be found or is of the wrong kind.
     virtual Object* ResolvePath(const std::string& path, int index, const RefTarget& target,

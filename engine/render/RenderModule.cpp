@@ -13,6 +13,16 @@
 
 namespace engine {
 
+namespace {
+
+RenderOverlay* g_overlay = nullptr;
+
+}  // namespace
+
+void RenderModule::SetOverlay(RenderOverlay* overlay) {
+    g_overlay = overlay;
+}
+
 std::unique_ptr<RenderModule> RenderModule::Create(std::string& error) {
     if (!Platform::hasGL()) {
         error = "no GL context: open a window or an offscreen context first";
@@ -67,6 +77,8 @@ void RenderModule::Render() {
             ps->Collect(view, list_);
         gl_->Draw(view, list_, lighting);
     }
+
+    if (g_overlay != nullptr) g_overlay->DrawOverlay(Screen::width(), Screen::height());
 
     if (Screenshot::DueThisFrame()) {
         std::vector<std::uint8_t> pixels;

@@ -10,6 +10,14 @@ namespace engine {
 
 class GlRenderer;
 
+// Something drawn over the cameras' picture before it is shown or read back (the interface).
+class RenderOverlay {
+public:
+    virtual ~RenderOverlay() = default;
+    // Draws into the bound target of width x height pixels.
+    virtual void DrawOverlay(int width, int height) = 0;
+};
+
 // The render step of each frame: every enabled camera, lowest depth first, clears and draws the
 // enabled renderers and particle systems through the GL backend; then a requested screenshot is
 // read back. Needs the GL context of Platform (a window or offscreen); headless runs that want
@@ -23,6 +31,10 @@ public:
 
     void Render() override;
     void Shutdown() override;
+
+    // The overlay drawn after every camera; null for none. The overlay outlives its use or
+    // clears itself.
+    static void SetOverlay(RenderOverlay* overlay);
 
     // The backend (for tests and figures); null after Shutdown.
     GlRenderer* backend() const { return gl_.get(); }

@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/Screen.h"
+#include "testing/Harness.h"
+#include "testing/UiBuilder.h"
+
+namespace {
+
+using engine::RectTransform;
+using engine::Vector2;
+
+void ExpectRect(const RectTransform& rt, float x, float y, float w, float h, const char* what) {
+    const RectTransform::Rect r = rt.worldRect();
+    EXPECT_NEAR(r.x, x, 0.01f) << what;
+    EXPECT_NEAR(r.y, y, 0.01f) << what;
+    EXPECT_NEAR(r.width, w, 0.01f) << what;
+    EXPECT_NEAR(r.height, h, 0.01f) << what;
+}
+
+TEST(RectLayoutTest, AnchorsAndPivotsFollowTheScreenAtEveryShape) {
+    struct Case {
+        int width, height;
+        // The scaler's factor: the geometric blend of the width and height ratios to 1080 x 1920.
+        float scale;
+    };
+    const Case cases[] = {
+        {540, 960, 0.5f},       // the default window: exactly half the reference
+        {1080, 1920, 1.0f},     // the reference itself
+        {443, 960, 0.452870f},  // a narrow phone: sqrt(443/1080 * 960/1920)
+        {700, 500, 0.410826f},  // landscape: sqrt(700/1080 * 500/1920)
+    };
+    for (const Case& c : cases) {
+        testkit::Harness harness;
+        harness.EmptyScene();
+        engine::Screen::SetSize(c.width, c.height);
+        engine::Canvas& canvas = testkit::MakeCanvas("Canvas");
+        engine::GameObject& root = canvas.gameObject();
+        // Stretched over the screen, 20 units in from every edge.
+        RectTransform& panel =
+            testkit::AddRect(root, "Panel", {{0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {}});
+        panel.SetOffsetMin({20, 20});
+        panel.SetOffsetMax({-20, -20});
+        // Pinned to the top-right corner by its own top-right corner.
+        RectTransform& corner =
+            testkit::AddRect(root, "Corner", {{1, 1}, {1, 1}, {1, 1}, {-40, -40}, {200, 100}});
+        // Sitting on the bottom edge, centred, by its bottom middle.
+        RectTransform& bottom = testkit::AddRect(
+            root, "Bottom", {{0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 60}, {300, 120}});
+        // Inside the corner element, centred on it and scaled twice by its transform.
+        RectTransform& inner =
+            testkit::AddRect(corner.gameObject(), "Inner", testkit::Centered({}, {50, 20}));
+        inner.transform().SetLocalScale({2, 2, 1});
+        engine::Canvas::ForceUpdateCanvases();
+
+        const float s = c.scale;
+        const float W = static_cast<float>(c.width);
+        const float H = static_cast<float>(c.height);
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        EXPECT_NEAR(canvas.scaleFactor(), s, 1e-4f);
+        ExpectRect(panel, 20 * s, 20 * s, W - 40 * s, H - 40 * s, "panel");
+        ExpectRect(corner, W - 240 * s, H - 140 * s, 200 * s, 100 * s, "corner");
+        ExpectRect(bottom, W / 2 - 150 * s, 60 * s, 300 * s, 120 * s, "bottom");
+        ExpectRect(inner, W - 140 * s - 50 * s, H - 90 * s - 20 * s, 100 * s, 40 * s, "inner");
+        // The rect in its own space keeps canvas units; the pivot is its origin.
+        EXPECT_NEAR(corner.rect().x, -200.0f, 1e-3f);
+        EXPECT_NEAR(corner.rect().y, -100.0f, 1e-3f);
+        Vector2 corners[4];
+        bottom.GetWorldCorners(corners);
+        EXPECT_NEAR(corners[1].y, 180 * s, 0.01f);          // upper-left
+        EXPECT_NEAR(corners[3].x, W / 2 + 150 * s, 0.01f);  // lower-right
+    }
+}
+
+TEST(RectLayoutTest, OffsetsAndSizeDeltaDescribeTheSameRect) {
+    testkit::Harness harness;
+    harness.EmptyScene();
+    engine::Screen::SetSize(1080, 1920);
+    engine::Canvas& canvas = testkit::MakeCanvas("Canvas");
+    RectTransform& rt = testkit::AddRect(
+        canvas.gameObject(), "R", {{0.25f, 0.5f}, {0.75f, 0.5f}, {0, 1}, {10, -5}, {40, 80}});
+    EXPECT_EQ(rt.offsetMin().x, 10.0f);
+    EXPECT_EQ(rt.offsetMin().y, -85.0f);
+    EXPECT_EQ(rt.offsetMax().x, 50.0f);
+    EXPECT_EQ(rt.offsetMax().y, -5.0f);
+    rt.SetOffsetMax({0, 0});
+    engine::Canvas::ForceUpdateCanvases();
+    // Left edge and bottom stay where they were; the rect now ends at the anchors.
+    ExpectRect(rt, 270 + 10, 960 - 85, 540 - 10, 85, "after SetOffsetMax");
+}
+
+}  // namespace
