@@ -1,6 +1,7 @@
 #include "engine/ui/PersistentEventCodec.h"
 
 #include "engine/content/ContentError.h"
+#include "engine/content/JsonAccess.h"
 #include "engine/content/TypeRegistry.h"
 
 namespace engine {
@@ -99,8 +100,9 @@ void ReadListener(PersistentListener& l, const nlohmann::json& j, FieldReader& r
 
 }  // namespace
 
-void FieldCodec<PersistentEvent>::Read(PersistentEvent& value, const nlohmann::json& json,
-                                       FieldReader& reader, const std::string& pointer) {
+void FieldCodec<PersistentEvent>::Read(PersistentEvent& value, JsonView view, FieldReader& reader,
+                                       const std::string& pointer) {
+    const nlohmann::json& json = Raw(view);
     if (!json.is_array()) {
         reader.Error(pointer, Expected("an array of listeners", json));
         return;
@@ -123,11 +125,11 @@ void FieldCodec<PersistentEvent>::Read(PersistentEvent& value, const nlohmann::j
     value.listeners = std::move(out);
 }
 
-nlohmann::json FieldCodec<PersistentEvent>::Write(const PersistentEvent& value) {
+JsonValue FieldCodec<PersistentEvent>::Write(const PersistentEvent& value) {
     nlohmann::json out = nlohmann::json::array();
     for (const PersistentListener& l : value.listeners) {
         nlohmann::json j;
-        j["target"] = FieldCodec<Ref<GameObject>>::Write(l.target);
+        j["target"] = Raw(FieldCodec<Ref<GameObject>>::Write(l.target));
         j["component"] = l.component;
         j["method"] = l.method;
         switch (l.argumentKind) {
@@ -148,7 +150,7 @@ nlohmann::json FieldCodec<PersistentEvent>::Write(const PersistentEvent& value) 
         }
         out.push_back(std::move(j));
     }
-    return out;
+    return ToJsonValue(std::move(out));
 }
 
 void FieldCodec<PersistentEvent>::Copy(const PersistentEvent& from, PersistentEvent& to,

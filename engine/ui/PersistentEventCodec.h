@@ -13,9 +13,9 @@ namespace engine {
 template <>
 struct FieldCodec<PersistentEvent> {
     static std::string Describe() { return "PersistentEvent"; }
-    static void Read(PersistentEvent& value, const nlohmann::json& json, FieldReader& reader,
+    static void Read(PersistentEvent& value, JsonView json, FieldReader& reader,
                      const std::string& pointer);
-    static nlohmann::json Write(const PersistentEvent& value);
+    static JsonValue Write(const PersistentEvent& value);
     static void Copy(const PersistentEvent& from, PersistentEvent& to, const CloneMap& map);
 };
 
