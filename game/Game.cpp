@@ -25,9 +25,14 @@
 #include "game/hazards/EnemyCollisionEffects.h"
 #include "game/hazards/EnemyDeath.h"
 #include "game/hazards/EnemyLookAtPlayer.h"
+#include "game/hazards/FanController.h"
 #include "game/hazards/HurdleDeath.h"
 #include "game/hazards/PlayerDeath.h"
 #include "game/hazards/PlayerMovement.h"
+#include "game/hazards/TunnelEntrance.h"
+#include "game/hazards/TunnelTraveler.h"
+#include "game/hazards/ZorvexAnimationMode.h"
+#include "game/hazards/ZorvexScript.h"
 #include "game/input/InputController.h"
 #include "game/input/RopeCutter.h"
 #include "game/input/ScriptSpaces.h"
@@ -178,6 +183,15 @@ void RegisterTypes() {
     TypeRegistry::Component<EnemyLookAtPlayer>("EnemyLookAtPlayer");
     TypeRegistry::Component<BeeController3D>("BeeController3D");
     TypeRegistry::Component<PlayerMovement>("PlayerMovement");
+    TypeRegistry::Component<FanController>("FanController");
+    TypeRegistry::Component<TunnelEntrance>("TunnelEntrance");
+    TypeRegistry::Component<TunnelTraveler>("TunnelTraveler");
+    TypeRegistry::Enum<ZorvexAnimationMode>("ZorvexAnimationMode",
+                                            {{"None", ZorvexAnimationMode::None},
+                                             {"Random", ZorvexAnimationMode::Random},
+                                             {"Loop", ZorvexAnimationMode::Loop},
+                                             {"PingPong", ZorvexAnimationMode::PingPong}});
+    TypeRegistry::Component<ZorvexScript>("ZorvexScript");
 
     TypeRegistry::Component<PlayerEffects>("PlayerEffects");
     TypeRegistry::Component<BallAnimatorController>("BallAnimatorController");
