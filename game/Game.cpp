@@ -54,6 +54,7 @@
 #include "game/sand/GridMeshFile.h"
 #include "game/sand/Level.h"
 #include "game/sand/PlaneDeformer.h"
+#include "game/sand/Rock.h"
 #include "game/sand/SandSurface.h"
 #include "game/sand/ShapeData.h"
 #include "game/sand/ShapeType.h"
@@ -158,6 +159,7 @@ void RegisterTypes() {
     TypeRegistry::Component<Level>("Level");
     TypeRegistry::Component<PlaneDeformer>("PlaneDeformer");
     TypeRegistry::Component<SandSurface>("SandSurface");
+    TypeRegistry::Component<Rock>("Rock");
     TypeRegistry::Component<PlayerEating>("PlayerEating");
     TypeRegistry::Component<Eatable>("Eatable");
     TypeRegistry::Component<PlayerBall>("PlayerBall");
