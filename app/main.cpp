@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <optional>
+#include "app/LevelLint.h"
 #include "app/Options.h"
 #include "app/Report.h"
 
@@ -61,7 +62,9 @@ int RunCheck(const std::string& dir) {
         std::fprintf(stderr, "burrow check: %s\n", problem.c_str());
         return 2;
     }
-    const std::vector<engine::ContentError> errors = engine::CheckContent(dir);
+    std::vector<engine::ContentError> errors = engine::CheckContent(dir);
+    for (engine::ContentError& e : app::LintLevels(dir))
+        errors.push_back(std::move(e));
     for (const engine::ContentError& e : errors)
         std::printf("%s\n", e.ToString().c_str());
     if (!errors.empty()) {

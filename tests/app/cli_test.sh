@@ -82,6 +82,50 @@ case "$case_name" in
       grep -qF "$needle" "$work/out" || { cat "$work/out"; fail "no error naming $needle"; }
     done
     ;;
+  check_lints)
+    # One fault of each kind that loading alone accepts, each in its own level.
+    cp -r "$content" "$work/content"
+    python3 - "$work/content/templates/levels" <<'PY' || fail "could not write the faults"
+import json, sys
+d = sys.argv[1]
+def edit(name, change):
+    path = f"{d}/{name}.json"
+    level = json.load(open(path))
+    change(level)
+    json.dump(level, open(path, "w"), indent=1)
+# Level1: the ball sinks a metre deeper than the play depth.
+edit("Level1", lambda l: l["children"][1]["transform"]["position"].__setitem__(2, 3))
+# Level2: a crate that may fall out of the play depth, and spikes in the ball's start hole.
+edit("Level2", lambda l: l["children"].extend([
+    {"name": "LooseCrate", "transform": {"position": [3, 6, 2]},
+     "components": [{"type": "Rigidbody"}, {"type": "SphereCollider"}]},
+    {"template": "templates/hazards/Spikes", "name": "NearSpikes",
+     "transform": {"position": [0.5, 3.5, 2]}}]))
+# Level3: an enemy deep in the sand that nothing digs out.
+edit("Level3", lambda l: l["children"].append(
+    {"template": "templates/enemies/Enemy", "name": "Hidden",
+     "transform": {"position": [-3, -6, 2]}}))
+# A copy of Level5 that the level controller does not list.
+level = json.load(open(f"{d}/Level5.json"))
+level["name"] = "Unlisted"
+json.dump(level, open(f"{d}/Unlisted.json", "w"))
+PY
+    "$burrow" check "$work/content" > "$work/out"
+    code=$?
+    [ "$code" = 1 ] || { cat "$work/out"; fail "exit code $code, expected 1"; }
+    while IFS='|' read -r needle; do
+      [ -n "$needle" ] || continue
+      grep -qF "$needle" "$work/out" || { cat "$work/out"; fail "no error naming $needle"; }
+    done <<ROWS
+templates/levels/Level1.json: /children/1: the body "PlayerBall" is at z = 3, off the play depth 2
+templates/levels/Level2.json: /children/5: the body "LooseCrate" may leave the play depth: constraints 0
+templates/levels/Level2.json: /components/0/fields/holesTomake/0: the start hole of radius 1 at (0, 3.5) reaches the hazard "NearSpikes" (/children/6)
+templates/levels/Level2.json: /components/0/fields/playerBalls/0: the start hole of radius 1.5 at (0, 4.5) reaches the hazard "NearSpikes" (/children/6)
+templates/levels/Level3.json: /children/8: "Hidden" lies under the sand at (-3, -6) and no start hole uncovers it
+templates/levels/Unlisted.json: : a level template that no LevelController of scenes/ lists
+ROWS
+    [ "$(grep -c '^templates/levels/' "$work/out")" = 6 ] || { cat "$work/out"; fail "expected six errors"; }
+    ;;
   bad_input)
     # Every input script the game cannot play: exit 2, one message naming the file, the place and
     # what was expected, and nothing run. Each row: file name, its text, the message.
