@@ -30,6 +30,9 @@ State& S() {
     return state;
 }
 
+// Kept outside State: a reset is a change of the matrix too.
+std::uint64_t g_matrixVersion = 0;
+
 bool InRange(int layer) {
     return layer >= 0 && layer < LayerMask::kLayerCount;
 }
@@ -139,6 +142,7 @@ void ReadCollisionMatrix(const nlohmann::json& j, Errors& errors) {
 
 void ProjectSettings::Reset() {
     S() = State{};
+    ++g_matrixVersion;
     LayerMask::ResetLayerNames();
 }
 
@@ -213,6 +217,10 @@ bool ProjectSettings::LayersCollide(int a, int b) {
     return (S().ignore[static_cast<std::size_t>(a)] & (1u << static_cast<unsigned>(b))) == 0;
 }
 
+std::uint64_t ProjectSettings::layerMatrixVersion() {
+    return g_matrixVersion;
+}
+
 void ProjectSettings::SetLayersCollide(int a, int b, bool collide) {
     if (!InRange(a) || !InRange(b)) {
         assert(false && "layers are 0..31");
@@ -221,6 +229,7 @@ void ProjectSettings::SetLayersCollide(int a, int b, bool collide) {
     auto& ignore = S().ignore;
     const auto ua = static_cast<unsigned>(a);
     const auto ub = static_cast<unsigned>(b);
+    ++g_matrixVersion;
     if (collide) {
         ignore[ua] &= ~(1u << ub);
         ignore[ub] &= ~(1u << ua);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -26,6 +27,9 @@ public:
     // Whether objects on layers a and b collide (symmetric); true for layers out of range.
     static bool LayersCollide(int a, int b);
     static void SetLayersCollide(int a, int b, bool collide);
+    // Grows with every change of the collision matrix (a set, a load, a reset), so a reader can
+    // tell whether the matrix it copied is still current.
+    static std::uint64_t layerMatrixVersion();
 };
 
 }  // namespace engine

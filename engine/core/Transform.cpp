@@ -35,6 +35,7 @@ Vector3 Transform::position() const {
 void Transform::SetPosition(Vector3 worldPosition) {
     localPosition_ =
         parent_ != nullptr ? parent_->InverseTransformPoint(worldPosition) : worldPosition;
+    ++changeStamp_;
 }
 
 Quaternion Transform::rotation() const {
@@ -46,6 +47,7 @@ void Transform::SetRotation(Quaternion worldRotation) {
                              ? Quaternion::Inverse(parent_->rotation()) * worldRotation
                              : worldRotation;
     localRotation_ = q.Normalized();
+    ++changeStamp_;
 }
 
 void Transform::SetPositionAndRotation(Vector3 worldPosition, Quaternion worldRotation) {
@@ -210,6 +212,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
                        SafeDivide(worldScale.y, parentScale.y),
                        SafeDivide(worldScale.z, parentScale.z)};
     }
+    ++changeStamp_;
     Passes::MarkDirty();
     self.RefreshActivation();
 }
@@ -217,6 +220,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
 void Transform::InternalAdoptChild(std::unique_ptr<GameObject> child, std::size_t index) {
     GameObject* raw = child.get();
     raw->transform().parent_ = this;
+    ++changeStamp_;
     // A subtree follows its new parent into the parent's scene.
     std::vector<GameObject*> stack{raw};
     while (!stack.empty()) {
@@ -237,6 +241,7 @@ std::unique_ptr<GameObject> Transform::InternalReleaseChild(GameObject& child) {
             std::unique_ptr<GameObject> out = std::move(*it);
             children_.erase(it);
             out->transform().parent_ = nullptr;
+            ++changeStamp_;
             Passes::MarkDirty();
             return out;
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,11 +20,20 @@ public:
     ~Transform() override;
 
     Vector3 localPosition() const { return localPosition_; }
-    void SetLocalPosition(Vector3 p) { localPosition_ = p; }
+    void SetLocalPosition(Vector3 p) {
+        localPosition_ = p;
+        ++changeStamp_;
+    }
     Quaternion localRotation() const { return localRotation_; }
-    void SetLocalRotation(Quaternion q) { localRotation_ = q.Normalized(); }
+    void SetLocalRotation(Quaternion q) {
+        localRotation_ = q.Normalized();
+        ++changeStamp_;
+    }
     Vector3 localScale() const { return localScale_; }
-    void SetLocalScale(Vector3 s) { localScale_ = s; }
+    void SetLocalScale(Vector3 s) {
+        localScale_ = s;
+        ++changeStamp_;
+    }
     // Local rotation as Euler angles in degrees (z, then x, then y).
     Vector3 localEulerAngles() const { return localRotation_.EulerAngles(); }
     void SetLocalEulerAngles(Vector3 degrees) { SetLocalRotation(Quaternion::Euler(degrees)); }
@@ -77,6 +87,10 @@ public:
     void SetAsLastSibling();
     void DetachChildren();
 
+    // Grows with every change of any transform's local values or parent: a reader that sees the
+    // value it saw last knows that no world pose, scale or parent chain has changed since.
+    static std::uint64_t changeStamp() { return changeStamp_; }
+
     // Engine internals: ownership of child objects.
     void InternalAdoptChild(std::unique_ptr<GameObject> child, std::size_t index);
     std::unique_ptr<GameObject> InternalReleaseChild(GameObject& child);
@@ -88,6 +102,7 @@ private:
     Vector3 localScale_{1, 1, 1};
     Transform* parent_ = nullptr;
     std::vector<std::unique_ptr<GameObject>> children_;
+    static inline std::uint64_t changeStamp_ = 0;
 };
 
 }  // namespace engine
