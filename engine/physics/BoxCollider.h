@@ -12,6 +12,8 @@ public:
     Vector3 center;
     Vector3 size{1.0f, 1.0f, 1.0f};
 
+    ColliderShape DescribeShape() const override;
+
     static void Reflect(TypeBuilder<BoxCollider>& t);
 };
 

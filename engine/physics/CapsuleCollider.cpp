@@ -12,4 +12,14 @@ void CapsuleCollider::Reflect(TypeBuilder<CapsuleCollider>& t) {
         .Field("direction", &CapsuleCollider::direction);
 }
 
+ColliderShape CapsuleCollider::DescribeShape() const {
+    ColliderShape s;
+    s.kind = ColliderShape::Kind::Capsule;
+    s.center = center;
+    s.radius = radius;
+    s.height = height;
+    s.direction = direction;
+    return s;
+}
+
 }  // namespace engine

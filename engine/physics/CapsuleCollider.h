@@ -15,6 +15,8 @@ public:
     float height = 2.0f;
     int direction = 1;
 
+    ColliderShape DescribeShape() const override;
+
     static void Reflect(TypeBuilder<CapsuleCollider>& t);
 };
 

@@ -2,6 +2,7 @@
 
 #include "engine/core/Bounds.h"
 #include "engine/core/Component.h"
+#include "engine/physics/ColliderShape.h"
 
 namespace engine {
 
@@ -33,6 +34,9 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
+
+    // The shape this collider stands for, from its current fields.
+    virtual ColliderShape DescribeShape() const = 0;
 
     static void Reflect(TypeBuilder<Collider>& t);
 

@@ -8,4 +8,11 @@ void HingeJoint::Reflect(TypeBuilder<HingeJoint>& t) {
     t.Base<Joint>().Field("axis", &HingeJoint::axis);
 }
 
+JointLink HingeJoint::DescribeLink() const {
+    JointLink l;
+    l.kind = JointLink::Kind::Hinge;
+    l.axis = axis;
+    return l;
+}
+
 }  // namespace engine

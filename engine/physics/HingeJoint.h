@@ -11,6 +11,8 @@ class HingeJoint final : public Joint {
 public:
     Vector3 axis{1.0f, 0.0f, 0.0f};
 
+    JointLink DescribeLink() const override;
+
     static void Reflect(TypeBuilder<HingeJoint>& t);
 };
 

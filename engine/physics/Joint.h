@@ -3,6 +3,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Vector3.h"
+#include "engine/physics/JointLink.h"
 
 namespace engine {
 
@@ -36,6 +37,9 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
+
+    // The link this joint stands for, from its current fields.
+    virtual JointLink DescribeLink() const = 0;
 
     static void Reflect(TypeBuilder<Joint>& t);
 

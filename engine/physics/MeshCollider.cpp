@@ -19,4 +19,11 @@ void MeshCollider::SetSharedMesh(Ref<Mesh> mesh, const Bounds& changedLocalRegio
     if (PhysicsWorld* w = PhysicsWorld::Current()) w->MeshChanged(*this, &changedLocalRegion);
 }
 
+ColliderShape MeshCollider::DescribeShape() const {
+    ColliderShape s;
+    s.kind = ColliderShape::Kind::Mesh;
+    s.mesh = sharedMesh();
+    return s;
+}
+
 }  // namespace engine

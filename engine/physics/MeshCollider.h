@@ -22,6 +22,8 @@ public:
     // range have moved: the refit then skips comparing the rest of the mesh.
     void SetSharedMesh(Ref<Mesh> mesh, const Bounds& changedLocalRegion);
 
+    ColliderShape DescribeShape() const override;
+
     static void Reflect(TypeBuilder<MeshCollider>& t);
 
 private:

@@ -14,7 +14,6 @@ namespace engine {
 
 class Collider;
 class Joint;
-class MeshCollider;
 
 // The simulation behind the physics components, as an engine module. Each fixed step it takes
 // in what changed (components, fields, transforms, scales, layers), steps the world once by dt,
@@ -69,7 +68,8 @@ public:
     void RemoveBody(Rigidbody& body);
     void AddCollider(Collider& collider);
     void RemoveCollider(Collider& collider);
-    void MeshChanged(MeshCollider& collider, const Bounds* changedLocalRegion);
+    // A mesh collider was given its mesh again (changedLocalRegion: see MeshCollider).
+    void MeshChanged(Collider& collider, const Bounds* changedLocalRegion);
     void AddJoint(Joint& joint);
     void RemoveJoint(Joint& joint);
     Rigidbody* AttachedBody(const Collider& collider);

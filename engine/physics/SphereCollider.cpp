@@ -10,4 +10,12 @@ void SphereCollider::Reflect(TypeBuilder<SphereCollider>& t) {
         .Field("radius", &SphereCollider::radius);
 }
 
+ColliderShape SphereCollider::DescribeShape() const {
+    ColliderShape s;
+    s.kind = ColliderShape::Kind::Sphere;
+    s.center = center;
+    s.radius = radius;
+    return s;
+}
+
 }  // namespace engine

@@ -12,6 +12,8 @@ public:
     Vector3 center;
     float radius = 0.5f;
 
+    ColliderShape DescribeShape() const override;
+
     static void Reflect(TypeBuilder<SphereCollider>& t);
 };
 

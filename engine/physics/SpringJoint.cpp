@@ -13,4 +13,15 @@ void SpringJoint::Reflect(TypeBuilder<SpringJoint>& t) {
         .Field("tolerance", &SpringJoint::tolerance);
 }
 
+JointLink SpringJoint::DescribeLink() const {
+    JointLink l;
+    l.kind = JointLink::Kind::Spring;
+    l.spring = spring;
+    l.damper = damper;
+    l.minDistance = minDistance;
+    l.maxDistance = maxDistance;
+    l.tolerance = tolerance;
+    return l;
+}
+
 }  // namespace engine

@@ -20,6 +20,8 @@ public:
     // Metres of slack beyond the range before the spring acts.
     float tolerance = 0.025f;
 
+    JointLink DescribeLink() const override;
+
     static void Reflect(TypeBuilder<SpringJoint>& t);
 };
 

@@ -153,5 +153,49 @@ INSTANTIATE_TEST_SUITE_P(Pairs, PhysicsContactMatrix,
                                            MatrixCase{9, 8, false}, MatrixCase{8, 8, true},
                                            MatrixCase{10, 10, false}, MatrixCase{10, 8, true}));
 
+// What can take a floor away from under a ball that sleeps on it, without touching the ball or
+// the floor's collider: each must reach the physics world at the next step.
+enum class FloorChange { MatrixSeparates, ParentMoves, ParentScales, Reparented };
+
+class PhysicsContactFloorChange : public PhysicsTest,
+                                  public ::testing::WithParamInterface<FloorChange> {
+protected:
+    ~PhysicsContactFloorChange() override { engine::ProjectSettings::Reset(); }
+};
+
+TEST_P(PhysicsContactFloorChange, ASleepingBallFallsWhenItsFloorIsTakenAway) {
+    engine::GameObject& holder = *engine::GameObject::Create("Holder");
+    engine::GameObject& elsewhere = *engine::GameObject::Create("Elsewhere");
+    elsewhere.transform().SetPosition({40, 0, 0});
+    engine::BoxCollider& floor = Box({0, -0.5f, 0}, {4, 1, 4}, 12);
+    floor.transform().SetParent(&holder.transform());
+    Rigidbody& ball = Ball({0, 0.5f, 0});
+    StepSeconds(3.0);
+    ASSERT_TRUE(ball.IsSleeping());
+    ASSERT_NEAR(ball.position().y, 0.5f, 0.02f);
+
+    switch (GetParam()) {
+        case FloorChange::MatrixSeparates:
+            engine::ProjectSettings::SetLayersCollide(0, 12, false);
+            break;
+        case FloorChange::ParentMoves:
+            holder.transform().SetPosition({10, 0, 0});
+            break;
+        case FloorChange::ParentScales:
+            holder.transform().SetLocalScale({0.05f, 1, 1});
+            holder.transform().SetPosition({0.5f, 0, 0});
+            break;
+        case FloorChange::Reparented:
+            floor.transform().SetParent(&elsewhere.transform(), false);
+            break;
+    }
+    StepSeconds(1.0);
+    EXPECT_LT(ball.position().y, -1.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, PhysicsContactFloorChange,
+                         ::testing::Values(FloorChange::MatrixSeparates, FloorChange::ParentMoves,
+                                           FloorChange::ParentScales, FloorChange::Reparented));
+
 }  // namespace
 }  // namespace physicstest
