@@ -6,6 +6,7 @@
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/LineRenderer.h"
+#include "game/audio/SoundManager.h"
 #include "game/eating/Eatable.h"
 #include "game/eating/EnemyMagnet.h"
 #include "game/eating/PlayerEating.h"
@@ -28,6 +29,7 @@ constexpr float kMagnetSeconds = 8.0f;
 constexpr float kSandSeconds = 3.0f;
 // How long each enemy's flight to its ball lasts.
 constexpr float kMagnetFlightSeconds = 0.7f;
+constexpr float kMagnetVolume = 0.55f;
 // How far in front of its origin, along the camera's view, the tornado stands.
 constexpr float kTornadoAhead = 0.6f;
 
@@ -133,6 +135,10 @@ void RecoveredPowerUps::ActivateMagnet() {
             pulses_[i] = ring->AddComponent<RecoveredMagnetPulse>();
         }
         pulses_[i]->Play(&player->transform(), magnetUntil);
+    }
+    if (Service::SoundManager* sound = Service::SoundManager::Instance()) {
+        sound->PlaySound(sound->m_SFXAudioSource.get(), SoundType::POWER_MAGNET, 0.0f, false, 0,
+                         false, kMagnetVolume);
     }
 }
 
