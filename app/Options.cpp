@@ -47,6 +47,7 @@ const char* UsageText() {
     return "usage: burrow [--headless] [--mute] [--scene NAME] [--frames N]\n"
            "              [--prefs PATH] [--report OUT.json] [--input SCRIPT.json]\n"
            "              [--screenshot FILE.png] [--content DIR] [--pref KEY=VALUE]...\n"
+           "              [--rewarded grant|decline|after=SECONDS]\n"
            "       burrow check [DIR]\n"
            "\n"
            "  (no --headless)   open a portrait window; the mouse acts as the finger\n"
@@ -60,6 +61,8 @@ const char* UsageText() {
            "  --screenshot PNG  write the last frame (frame N of --frames) to a PNG\n"
            "  --content DIR     content folder (default: the one beside the sources)\n"
            "  --pref KEY=VALUE  store a preference (int or float) before the first scene\n"
+           "  --rewarded HOW    a stand-in advert provider for rewarded requests: grant,\n"
+           "                    decline or after=SECONDS (default: none, every request fails)\n"
            "  check [DIR]       validate every scene, template and resource; exit 0 when clean\n";
 }
 
@@ -119,6 +122,10 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
             if (!value(a, o.screenshot)) return false;
         } else if (a == "--content") {
             if (!value(a, o.contentRoot)) return false;
+        } else if (a == "--rewarded") {
+            std::string text;
+            if (!value(a, text)) return false;
+            if (!ParseRewardedProvider(text, o.rewarded, error)) return false;
         } else if (a == "--pref") {
             std::string text;
             if (!value(a, text)) return false;

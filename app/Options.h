@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "app/RewardedProvider.h"
+
 namespace app {
 
 // What the command line asked for.
@@ -27,6 +29,8 @@ struct Options {
         float floatValue = 0;
     };
     std::vector<PrefSetting> prefSettings;
+    // The stand-in advert provider to install; none by default.
+    RewardedProviderSetting rewarded;
 };
 
 // Parses argv; false with a message in error when the command line is not valid.

@@ -11,6 +11,7 @@
 #include "app/LevelLint.h"
 #include "app/Options.h"
 #include "app/Report.h"
+#include "app/RewardedProvider.h"
 
 #include "engine/EngineSetup.h"
 #include "engine/content/Content.h"
@@ -165,6 +166,7 @@ int Run(const app::Options& o, const std::string& root) {
     }
     if (!SetUpRun(o, root)) return FinishRun(o, 2);
     if (!AddInputScript(o.inputScript)) return FinishRun(o, 2);
+    app::InstallRewardedProvider(o.rewarded);
 
     std::string error;
     if (!headless) {
