@@ -36,7 +36,10 @@
 #include "game/input/InputController.h"
 #include "game/input/RopeCutter.h"
 #include "game/input/ScriptSpaces.h"
+#include "game/powerups/PowerUpIdentity.h"
+#include "game/powerups/PowerUpPopUps.h"
 #include "game/powerups/PowerUpType.h"
+#include "game/powerups/PowerUpUI.h"
 #include "game/powerups/RecoveredMagnetPulse.h"
 #include "game/powerups/RecoveredPowerUps.h"
 #include "game/powerups/SandHurdleEffect.h"
@@ -201,6 +204,10 @@ void RegisterTypes() {
     TypeRegistry::Component<RecoveredPowerUps>("RecoveredPowerUps");
     TypeRegistry::Component<RecoveredMagnetPulse>("RecoveredMagnetPulse");
     TypeRegistry::Component<SandHurdleEffect>("SandHurdleEffect");
+    TypeRegistry::Struct<PowerUpIdentity>("PowerUpIdentity");
+    TypeRegistry::Component<PowerUpUI>("PowerUpUI");
+    TypeRegistry::Struct<PowerUpObjectsHolder>("PowerUpObjectsHolder");
+    TypeRegistry::Component<PowerUpPopUps>("PowerUpPopUps");
     RegisterPresentationTypes();
     TypeRegistry::Component<PlayerSkin>("PlayerSkin");
     TypeRegistry::Component<InputController>("InputController");

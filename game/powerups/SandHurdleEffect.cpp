@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/content/TypeRegistry.h"
 #include "engine/core/Destroy.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Mathf.h"
@@ -10,6 +11,7 @@
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/ui/PersistentEventCodec.h"
 #include "game/powerups/RecoveredPowerUps.h"
 
 namespace game {
@@ -27,6 +29,9 @@ engine::Routine SandHurdleEffect::Sweep(engine::Transform* center, float duratio
     if (swept_ || center == nullptr) co_return;
     swept_ = true;
     const engine::Ref<engine::GameObject> hurdle(&gameObject());
+    SandAction.Invoke();
+    // A listener may have destroyed the hurdle.
+    if (hurdle == nullptr) co_return;
     const engine::Ref<engine::Transform> centre(center);
     for (engine::Rigidbody* body : gameObject().GetComponentsInChildren<engine::Rigidbody>(false))
         body->isKinematic = true;
@@ -52,6 +57,10 @@ engine::Routine SandHurdleEffect::Sweep(engine::Transform* center, float duratio
 void SandHurdleEffect::OnSandBooster(float time, engine::Transform* pos) {
     if (RecoveredPowerUps* active = RecoveredPowerUps::Active())
         active->StartRoutine(Sweep(pos, time));
+}
+
+void SandHurdleEffect::Reflect(engine::TypeBuilder<SandHurdleEffect>& t) {
+    t.Field("SandAction", &SandHurdleEffect::SandAction);
 }
 
 }  // namespace game

@@ -2,8 +2,11 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Routine.h"
+#include "engine/ui/PersistentEvent.h"
 
 namespace engine {
+template <class T>
+class TypeBuilder;
 class Transform;
 }  // namespace engine
 
@@ -13,6 +16,9 @@ namespace game {
 // the booster runs Sweep as its own routine.
 class SandHurdleEffect : public engine::Behaviour {
 public:
+    // Raised when the hurdle starts to be swept; its listeners are content.
+    engine::PersistentEvent SandAction;
+
     // The hurdle has been swept; a hurdle is swept at most once.
     bool swept() const { return swept_; }
 
@@ -22,6 +28,8 @@ public:
     engine::Routine Sweep(engine::Transform* center, float duration);
     // Starts Sweep(pos, time) run by the level's booster instance; nothing when there is none.
     void OnSandBooster(float time, engine::Transform* pos);
+
+    static void Reflect(engine::TypeBuilder<SandHurdleEffect>& t);
 
 private:
     bool swept_ = false;
