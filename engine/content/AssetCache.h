@@ -50,6 +50,13 @@ public:
     // Destroys everything held and forgets every entry.
     void Clear();
     std::size_t size() const { return entries_.size(); }
+    // Calls f(Object&) on every live asset held (templates' roots, data and binary assets).
+    template <class F>
+    void ForEachObject(F&& f) {
+        for (auto& entry : entries_) {
+            if (Object* o = entry.second.object.get()) f(*o);
+        }
+    }
 
     // Runs on every fresh cache before its first use: built-in assets put themselves in here.
     // Seeders last for the whole program.

@@ -50,6 +50,9 @@ public:
     // The same counts for the frame begun last (BeginFrame), over all of its cameras.
     std::uint64_t frameObjectsCreated() const { return objectsCreated_ - frameStartObjects_; }
     std::uint64_t frameDrawCalls() const { return drawCalls_ - frameStartDrawCalls_; }
+    // Makes the GL texture of a texture now (a no-op when it is current), so that the first
+    // frame that draws it creates nothing.
+    void Upload(const Texture& texture) { TextureFor(&texture); }
     // Buffers and textures of meshes and textures that have been destroyed are released.
     void ReleaseUnused();
 

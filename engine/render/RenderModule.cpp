@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "engine/content/AssetCache.h"
+#include "engine/content/Content.h"
 #include "engine/core/Screen.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Camera.h"
@@ -10,6 +12,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screenshot.h"
+#include "engine/render/Texture.h"
 
 namespace engine {
 
@@ -44,6 +47,15 @@ void RenderModule::Render() {
     if (gl_ == nullptr || !Platform::hasGL()) return;
     if (!Platform::hasWindow()) Platform::ResizeOffscreen(Screen::width(), Screen::height());
     gl_->BeginFrame(Platform::framebuffer(), Screen::width(), Screen::height());
+    // Textures are uploaded as they load (faces, mood sprites), not the first time an object
+    // that shows them is activated in the middle of play.
+    AssetCache& assets = Content::cache();
+    if (assets.size() != assetsSeen_) {
+        assetsSeen_ = assets.size();
+        assets.ForEachObject([this](Object& asset) {
+            if (const auto* texture = dynamic_cast<const Texture*>(&asset)) gl_->Upload(*texture);
+        });
+    }
 
     const std::vector<Camera*> cameras = Camera::allCameras();
     if (cameras.empty()) gl_->ClearTarget(GlRenderer::Clear::ColorAndDepth, Color::Black());

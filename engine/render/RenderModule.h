@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -44,6 +45,8 @@ private:
 
     std::unique_ptr<GlRenderer> gl_;
     DrawList list_;
+    // Assets in the content cache when its textures were last uploaded.
+    std::size_t assetsSeen_ = 0;
 };
 
 }  // namespace engine
