@@ -1,0 +1,100 @@
+// Figures of the browser build, measured in one run: download sizes, time to the first frame
+// (menu and level) at 1x and 4x CPU throttling, main-thread time per frame while a finger digs,
+// peak JS heap, and screenshots of a phone held upright and sideways into docs/screens.
+//   node tests/web/figures.mjs [--dir build/web/app] [--runs 5] [--screens docs/screens]
+import { readFileSync } from 'node:fs';
+import path from 'node:path';
+import { gzipSync } from 'node:zlib';
+import { root, serve, launch, phone, phone540, open, report, waitForReport, touchDrag, scriptPointToCss } from './browser.mjs';
+
+const argv = process.argv.slice(2);
+const option = (name, fallback) => {
+  const i = argv.indexOf(name);
+  return i < 0 ? fallback : argv[i + 1];
+};
+const dir = path.resolve(option('--dir', path.join(root, 'build/web/app')));
+const runs = Number(option('--runs', 5));
+const screens = path.resolve(option('--screens', path.join(root, 'docs/screens')));
+
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+const kb = (n) => `${(n / 1024).toFixed(0)} KB`;
+
+for (const name of ['burrow.wasm', 'burrow.js', 'burrow.data']) {
+  const bytes = readFileSync(path.join(dir, name));
+  console.log(`${name}: ${kb(bytes.length)} raw, ${kb(gzipSync(bytes, { level: 6 }).length)} gzip`);
+}
+
+const server = await serve(dir);
+const browser = await launch();
+
+// Milliseconds from navigation to the first drawn frame, with the CPU slowed by rate.
+async function firstFrame(query, rate) {
+  const context = await browser.newContext(phone);
+  const page = await context.newPage();
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Emulation.setCPUThrottlingRate', { rate });
+  await page.goto(server.url + query);
+  await page.waitForFunction(() => window.burrow && burrow.firstFrameAt !== null, null, { timeout: 120000 });
+  const ms = await page.evaluate(() => burrow.firstFrameAt);
+  await context.close();
+  return ms;
+}
+
+for (const rate of [1, 4]) {
+  for (const [what, query] of [['menu', ''], ['level 1', '?scene=Gameplay']]) {
+    const times = [];
+    for (let i = 0; i < runs; i++) times.push(await firstFrame(query, rate));
+    console.log(`first frame of the ${what} at ${rate}x CPU throttling: median ${median(times).toFixed(0)} ms of ${runs}`);
+  }
+}
+
+// Main-thread time of each frame (the game's whole frame: events, physics, digging, drawing
+// calls) and the interval between frames, while a finger digs level 1's winning trench.
+{
+  const context = await browser.newContext(phone540);
+  const page = await open(context, server.url, '?scene=Gameplay');
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Performance.enable');
+  await page.evaluate(() => {
+    window.frameWork = [];
+    window.frameStarts = [];
+    let start = 0;
+    Module.preMainLoop = () => { start = performance.now(); window.frameStarts.push(start); };
+    Module.postMainLoop = () => { window.frameWork.push(performance.now() - start); };
+  });
+  await waitForReport(page, (r) => r.frames >= 30);
+  await page.evaluate(() => { window.frameWork.length = 0; window.frameStarts.length = 0; });
+  const { frames } = JSON.parse(readFileSync(path.join(root, 'content/input/level1_win.json')));
+  const { from, to } = frames[0].drag;
+  await touchDrag(page, scriptPointToCss(from), scriptPointToCss(to), 30);
+  const work = await page.evaluate(() => window.frameWork.slice());
+  const starts = await page.evaluate(() => window.frameStarts.slice());
+  const gaps = starts.slice(1).map((t, i) => t - starts[i]);
+  console.log(`while digging: main-thread work per frame median ${median(work).toFixed(2)} ms, ` +
+    `90th percentile ${[...work].sort((a, b) => a - b)[Math.floor(work.length * 0.9)].toFixed(2)} ms; ` +
+    `frame interval median ${median(gaps).toFixed(1)} ms over ${work.length} frames`);
+  await waitForReport(page, (r) => r.Outcome !== 'Playing');
+  const metrics = Object.fromEntries((await cdp.send('Performance.getMetrics')).metrics.map((m) => [m.name, m.value]));
+  const heap = await page.evaluate(() => ({ used: performance.memory.usedJSHeapSize, total: performance.memory.totalJSHeapSize, wasm: Module.HEAP8.length }));
+  console.log(`JS heap after the level: ${kb(metrics.JSHeapUsedSize)} used of ${kb(metrics.JSHeapTotalSize)} ` +
+    `(peak total seen by the page ${kb(heap.total)}); wasm memory ${kb(heap.wasm)}`);
+  console.log(`level 1 by touch: ${(await report(page)).Outcome}`);
+  await context.close();
+}
+
+// Screenshots of the menu and level 1, upright and sideways.
+for (const [width, height] of [[390, 844], [844, 390]]) {
+  const context = await browser.newContext({ ...phone, viewport: { width, height } });
+  for (const [name, query] of [['menu', ''], ['level1', '?scene=Gameplay']]) {
+    const page = await open(context, server.url, query);
+    await waitForReport(page, (r) => r.frames >= 60);
+    const file = path.join(screens, `web_${name}_${width}x${height}.png`);
+    await page.screenshot({ path: file });
+    console.log(`screenshot: ${path.relative(root, file)}`);
+    await page.close();
+  }
+  await context.close();
+}
+
+await browser.close();
+server.stop();

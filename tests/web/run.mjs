@@ -1,0 +1,192 @@
+// The browser tests of the web build: headless Chromium in phone touch contexts against the page
+// served by scripts/serve-web. Ends with an "N passed, N failed" line; exits 1 when any failed.
+//   node tests/web/run.mjs [--dir build/web/app] [--native build/debug/app/burrow] [NAME...]
+// NAMEs pick tests by a part of their name. Without --native the native comparison is skipped.
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import assert from 'node:assert/strict';
+import {
+  root, serve, launch, phone, phone540, open, report, waitForReport, touchDrag, scriptPointToCss,
+  pixelCounts,
+} from './browser.mjs';
+
+const argv = process.argv.slice(2);
+const option = (name, fallback) => {
+  const i = argv.indexOf(name);
+  if (i < 0) return fallback;
+  const [, value] = argv.splice(i, 2);
+  return value;
+};
+const dir = path.resolve(option('--dir', path.join(root, 'build/web/app')));
+const native = option('--native', null);
+const only = argv;
+
+// The colours of level 1's player ball and enemy as drawn (lit, so a tolerance applies).
+const level1Colours = { ball: [250, 222, 60], enemy: [255, 110, 185] };
+
+// Each shipped level's winning script, with the frames that decide it (as the level tests play).
+const winningScripts = [
+  { level: 0, script: 'input/level1_win.json', frames: 200 },
+  { level: 1, script: 'input/level2_win.json', frames: 300 },
+  { level: 2, script: 'input/level3_win.json', frames: 300 },
+  { level: 3, script: 'input/level4_win.json', frames: 450 },
+  { level: 4, script: 'input/level5_win.json', frames: 320 },
+];
+
+const tests = [
+  ['the page loads and draws the level at a phone size', async ({ browser, url }) => {
+    const context = await browser.newContext(phone);
+    const page = await open(context, url, '?scene=Gameplay');
+    await waitForReport(page, (r) => r.frames >= 10);
+    const canvas = await page.evaluate(() => [Module.canvas.width, Module.canvas.height]);
+    // 390 x 844 CSS pixels at 3x, drawn at the capped ratio of 2.
+    assert.deepEqual(canvas, [780, 1688]);
+    const seen = await pixelCounts(page, level1Colours);
+    assert.ok(seen.distinct > 200, `only ${seen.distinct} colours: the canvas is blank`);
+    assert.ok(seen.near.ball > 500 && seen.near.enemy > 500, JSON.stringify(seen.near));
+    await context.close();
+  }],
+
+  ['a touch drag wins level 1', async ({ browser, url }) => {
+    const context = await browser.newContext(phone540);
+    const page = await open(context, url, '?scene=Gameplay');
+    assert.deepEqual(await page.evaluate(() => [Module.canvas.width, Module.canvas.height]), [540, 960]);
+    // The drag of the level's winning script, made by a finger in real time.
+    const { frames } = JSON.parse(readFileSync(path.join(root, 'content/input/level1_win.json')));
+    const { from, to } = frames[0].drag;
+    await waitForReport(page, (r) => r.frames >= 30);
+    await touchDrag(page, scriptPointToCss(from), scriptPointToCss(to), 30);
+    const r = await waitForReport(page, (rep) => rep.Outcome !== 'Playing');
+    assert.equal(r.Outcome, 'Complete');
+    assert.equal(r.Eaten, r.Target);
+    await context.close();
+  }],
+
+  ['preferences survive a reload and a tab closed mid-level', async ({ browser, url }) => {
+    const context = await browser.newContext(phone);
+    const first = await open(context, url, '?scene=Gameplay&pref=Recovery.Level=2&pref=Coins=75');
+    await first.evaluate(() => burrow.persisted());
+    await first.reload();
+    await first.waitForFunction(() => window.burrow && burrow.firstFrameAt !== null);
+    let r = await report(first);
+    assert.equal(r.prefs['Recovery.Level'], 2);
+    assert.equal(r.prefs.Coins, 75);
+    // A level in play is closed without warning, then the game comes back in a new tab.
+    const playing = await open(context, url, '?scene=Gameplay&pref=Coins=90');
+    await waitForReport(playing, (rep) => rep.frames >= 20);
+    await first.close();
+    await playing.close();
+    const back = await open(context, url, '?scene=Gameplay');
+    r = await report(back);
+    assert.equal(r.LevelName, 'Level3');
+    assert.deepEqual([r.prefs['Recovery.Level'], r.prefs.Coins], [2, 90]);
+    await context.close();
+  }],
+
+  ['the query string runs what the command line runs', async ({ browser, url }) => {
+    const context = await browser.newContext(phone540);
+    const cases = [
+      // query, what the run must give
+      ['?scene=Gameplay&pref=Recovery.Level=1', (r) => r.LevelName === 'Level2' && r.exitCode === 0],
+      ['?headless&scene=Gameplay&pref=Recovery.Level=0&input=content/input/level1_win.json&frames=200&report=/tmp/r.json',
+        (r) => r.Outcome === 'Complete' && r.frames === 200],
+      ['?headless&scene=Gameplay&pref=Recovery.Level=0&input=content/input/level1_lose.json&frames=200&report=/tmp/r.json',
+        (r) => r.Outcome === 'Failed'],
+    ];
+    for (const [query, check] of cases) {
+      const page = await open(context, url, query);
+      const headless = query.includes('headless');
+      if (headless) await page.waitForFunction(() => burrow.exitCode !== null);
+      const r = headless ? JSON.parse(await page.evaluate(() => burrow.readFile('/tmp/r.json'))) : await report(page);
+      assert.ok(check(r), `${query}: ${JSON.stringify(r)}`);
+      await page.close();
+    }
+    // An option the game does not know stops the run with its message on the page.
+    const bad = await open(context, url, '?no-such-option');
+    assert.equal(await bad.evaluate(() => burrow.exitCode), 2);
+    assert.match(await bad.locator('#status').innerText(), /no-such-option/);
+    await context.close();
+  }],
+
+  ['rotation keeps the field in view', async ({ browser, url }) => {
+    const context = await browser.newContext(phone);
+    const page = await open(context, url, '?scene=Gameplay');
+    for (const [width, height] of [[844, 390], [390, 844]]) {
+      await page.setViewportSize({ width, height });
+      const frames = (await report(page)).frames;
+      await waitForReport(page, `(r) => r.frames >= ${frames + 5}`);
+      const canvas = await page.evaluate(() => [Module.canvas.width, Module.canvas.height]);
+      assert.deepEqual(canvas, [width * 2, height * 2], `${width} x ${height}`);
+      const seen = await pixelCounts(page, level1Colours);
+      assert.ok(seen.near.ball > 200 && seen.near.enemy > 200, `${width} x ${height}: ${JSON.stringify(seen.near)}`);
+    }
+    await context.close();
+  }],
+
+  ['sound starts after the first tap', async ({ browser, url }) => {
+    const context = await browser.newContext(phone);
+    const page = await open(context, url);
+    await page.waitForFunction(() => Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audio);
+    // A phone's browser holds sound back until the player touches the page: hold it here too.
+    await page.evaluate(() => Module.SDL2.audioContext.suspend());
+    assert.equal(await page.evaluate(() => Module.SDL2.audioContext.state), 'suspended');
+    await page.touchscreen.tap(195, 700);
+    await page.waitForFunction(() => Module.SDL2.audioContext.state === 'running', null, { timeout: 5000 });
+    // The game's mixer feeds the page's audio graph.
+    assert.ok(await page.evaluate(() => !!Module.SDL2.audio.scriptProcessorNode));
+    await context.close();
+  }],
+
+  ['native and web give the same report for every winning script', async ({ browser, url }) => {
+    if (!native) return 'skipped (no --native)';
+    const scratch = mkdtempSync(path.join(os.tmpdir(), `burrow-web-${process.pid}-`));
+    try {
+      for (const { level, script, frames } of winningScripts) {
+        const args = ['--headless', '--scene', 'Gameplay', '--pref', `Recovery.Level=${level}`,
+          '--input', `content/${script}`, '--frames', String(frames)];
+        const nativeReport = path.join(scratch, 'native.json');
+        execFileSync(native, [...args, '--prefs', path.join(scratch, `prefs${level}.sqlite3`),
+          '--report', nativeReport], { cwd: root, stdio: ['ignore', 'ignore', 'inherit'] });
+        const query = `?headless&scene=Gameplay&pref=Recovery.Level=${level}&input=content/${script}` +
+          `&frames=${frames}&report=/tmp/r.json`;
+        // A fresh context, as the native run has a fresh preferences file.
+        const context = await browser.newContext(phone540);
+        const page = await open(context, url, query);
+        await page.waitForFunction(() => burrow.exitCode !== null);
+        const web = JSON.parse(await page.evaluate(() => burrow.readFile('/tmp/r.json')));
+        await context.close();
+        assert.deepEqual(web, JSON.parse(readFileSync(nativeReport, 'utf8')), script);
+        assert.equal(web.Outcome, 'Complete', script);
+      }
+    } finally {
+      rmSync(scratch, { recursive: true, force: true });
+    }
+  }],
+];
+
+const server = await serve(dir);
+const browser = await launch();
+let passed = 0, failed = 0;
+const started = Date.now();
+for (const [name, run] of tests) {
+  if (only.length && !only.some((o) => name.includes(o))) continue;
+  const t0 = Date.now();
+  try {
+    const note = await Promise.race([
+      run({ browser, url: server.url }),
+      new Promise((_, reject) => setTimeout(() => reject(new Error('timed out after 90 s')), 90000)),
+    ]);
+    passed++;
+    console.log(`ok   ${name} (${((Date.now() - t0) / 1000).toFixed(1)} s)${note ? ` ${note}` : ''}`);
+  } catch (e) {
+    failed++;
+    console.log(`FAIL ${name} (${((Date.now() - t0) / 1000).toFixed(1)} s)\n     ${e.message.split('\n').join('\n     ')}`);
+  }
+}
+await browser.close();
+server.stop();
+console.log(`web tests: ${((Date.now() - started) / 1000).toFixed(1)} s`);
+console.log(`${passed} passed, ${failed} failed`);
+process.exit(failed ? 1 : 0);
