@@ -56,6 +56,8 @@ for (const rate of [1, 4]) {
   const cdp = await context.newCDPSession(page);
   await cdp.send('Performance.enable');
   await page.evaluate(() => {
+    window.heapPeak = 0;
+    setInterval(() => { window.heapPeak = Math.max(window.heapPeak, performance.memory.usedJSHeapSize); }, 50);
     window.frameWork = [];
     window.frameStarts = [];
     let start = 0;
@@ -75,9 +77,9 @@ for (const rate of [1, 4]) {
     `frame interval median ${median(gaps).toFixed(1)} ms over ${work.length} frames`);
   await waitForReport(page, (r) => r.Outcome !== 'Playing');
   const metrics = Object.fromEntries((await cdp.send('Performance.getMetrics')).metrics.map((m) => [m.name, m.value]));
-  const heap = await page.evaluate(() => ({ used: performance.memory.usedJSHeapSize, total: performance.memory.totalJSHeapSize, wasm: Module.HEAP8.length }));
-  console.log(`JS heap after the level: ${kb(metrics.JSHeapUsedSize)} used of ${kb(metrics.JSHeapTotalSize)} ` +
-    `(peak total seen by the page ${kb(heap.total)}); wasm memory ${kb(heap.wasm)}`);
+  const heap = await page.evaluate(() => ({ peak: window.heapPeak, wasm: Module.HEAP8.length }));
+  console.log(`JS heap: peak ${kb(heap.peak)} used while digging and winning (sampled every 50 ms), ` +
+    `${kb(metrics.JSHeapUsedSize)} used of ${kb(metrics.JSHeapTotalSize)} after; wasm memory ${kb(heap.wasm)}`);
   console.log(`level 1 by touch: ${(await report(page)).Outcome}`);
   await context.close();
 }

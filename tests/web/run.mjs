@@ -1,6 +1,7 @@
 // The browser tests of the web build: headless Chromium in phone touch contexts against the page
 // served by scripts/serve-web. Ends with an "N passed, N failed" line; exits 1 when any failed.
-//   node tests/web/run.mjs [--dir build/web/app] [--native build/debug/app/burrow] [NAME...]
+//   node tests/web/run.mjs [--dir build/web/app] [--native build/debug/app/burrow]
+//                          [--content content] [NAME...]
 // NAMEs pick tests by a part of their name. Without --native the native comparison is skipped.
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
@@ -21,6 +22,8 @@ const option = (name, fallback) => {
 };
 const dir = path.resolve(option('--dir', path.join(root, 'build/web/app')));
 const native = option('--native', null);
+// The content the native program reads: the one the web build preloaded.
+const content = path.resolve(option('--content', path.join(root, 'content')));
 const only = argv;
 
 // The colours of level 1's player ball and enemy as drawn (lit, so a tolerance applies).
@@ -54,7 +57,7 @@ const tests = [
     const page = await open(context, url, '?scene=Gameplay');
     assert.deepEqual(await page.evaluate(() => [Module.canvas.width, Module.canvas.height]), [540, 960]);
     // The drag of the level's winning script, made by a finger in real time.
-    const { frames } = JSON.parse(readFileSync(path.join(root, 'content/input/level1_win.json')));
+    const { frames } = JSON.parse(readFileSync(path.join(content, 'input/level1_win.json')));
     const { from, to } = frames[0].drag;
     await waitForReport(page, (r) => r.frames >= 30);
     await touchDrag(page, scriptPointToCss(from), scriptPointToCss(to), 30);
@@ -144,8 +147,9 @@ const tests = [
     const scratch = mkdtempSync(path.join(os.tmpdir(), `burrow-web-${process.pid}-`));
     try {
       for (const { level, script, frames } of winningScripts) {
-        const args = ['--headless', '--scene', 'Gameplay', '--pref', `Recovery.Level=${level}`,
-          '--input', `content/${script}`, '--frames', String(frames)];
+        const args = ['--headless', '--content', content, '--scene', 'Gameplay',
+          '--pref', `Recovery.Level=${level}`, '--input', path.join(content, script),
+          '--frames', String(frames)];
         const nativeReport = path.join(scratch, 'native.json');
         execFileSync(native, [...args, '--prefs', path.join(scratch, `prefs${level}.sqlite3`),
           '--report', nativeReport], { cwd: root, stdio: ['ignore', 'ignore', 'inherit'] });
