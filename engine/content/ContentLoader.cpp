@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
@@ -11,6 +13,7 @@
 #include <system_error>
 
 #include "engine/content/AssetLoaders.h"
+#include "engine/content/ContentBudget.h"
 #include "engine/content/FieldCodec.h"
 #include "engine/content/Instantiate.h"
 #include "engine/content/JsonAccess.h"
@@ -794,7 +797,19 @@ void ContentLoader::File::ApplyTransform(Transform& t, const json& j, const std:
     }
     if (const auto it = j.find("scale"); it != j.end()) {
         Vector3 s = t.localScale();
-        FieldCodec<Vector3>::Read(s, *it, *this, JsonPointerAppend(ptr, "scale"));
+        const std::string at = JsonPointerAppend(ptr, "scale");
+        FieldCodec<Vector3>::Read(s, *it, *this, at);
+        ContentBudget::Scope scope(loader_, file_, at);
+        float* axes[] = {&s.x, &s.y, &s.z};
+        for (int i = 0; i < 3; ++i) {
+            float& v = *axes[i];
+            if (std::fabs(v) <= ContentBudget::kMaxScale) continue;
+            ContentBudget::Clamped(JsonPointerAppend("", static_cast<std::size_t>(i)),
+                                   "scale beyond the engine's budget of " +
+                                       std::to_string(ContentBudget::kMaxScale) +
+                                       "; clamped to it");
+            v = std::copysign(ContentBudget::kMaxScale, v);
+        }
         t.SetLocalScale(s);
     }
 }
@@ -804,9 +819,23 @@ void ContentLoader::File::ResolveFields() {
         const Pending& p = pending_[i];
         Component* c = p.component.get();
         if (c == nullptr) continue;
-        p.type->ReadFields(p.type->InstanceOf(*c), *p.fields, *this, p.pointer);
+        void* instance = p.type->InstanceOf(*c);
+        p.type->ReadFields(instance, *p.fields, *this, p.pointer);
+        if (!p.type->afterRead.empty()) {
+            ContentBudget::Scope scope(loader_, file_, p.pointer);
+            for (const auto& hook : p.type->afterRead)
+                hook(instance);
+        }
     }
     pending_.clear();
+}
+
+void ContentLoader::AddBudgetNote(ContentError note) {
+    if (warningsAreErrors_) {
+        AddError(std::move(note));
+        return;
+    }
+    std::fprintf(stderr, "warning: %s\n", note.ToString().c_str());
 }
 
 GameObject* ContentLoader::File::FindPath(const std::string& path) const {

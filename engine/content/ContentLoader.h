@@ -48,6 +48,8 @@ public:
     // Whether warnings (content a run can go on without) are collected as errors, as the
     // content checker wants; otherwise they are printed on standard error. Off by default.
     void SetWarningsAreErrors(bool value) { warningsAreErrors_ = value; }
+    // ContentBudget: a value of a file being loaded was clamped; a warning as above.
+    void AddBudgetNote(ContentError note);
 
     // Number of errors collected so far.
     std::size_t errorCount() const { return errors_.size(); }

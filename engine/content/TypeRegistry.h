@@ -80,6 +80,9 @@ public:
     std::vector<FieldInfo> fields;
     std::vector<MethodInfo> methods;
     std::vector<std::pair<std::string, std::int64_t>> enumerators;
+    // Run by the content loader on an instance whose fields content has just set: each clamps
+    // what the engine cannot run and reports it through ContentBudget::Clamped.
+    std::vector<std::function<void(void*)>> afterRead;
 
     // A new default instance of a component or data-asset type; null for other kinds.
     std::unique_ptr<Object> Create() const { return create_ ? create_() : nullptr; }
@@ -239,6 +242,16 @@ public:
     template <class C>
     TypeBuilder& Method(const std::string& name, void (C::*method)(const std::string&)) {
         return AddTyped<C, std::string>(name, MethodInfo::Argument::String, method);
+    }
+
+    // A member run when content has set the fields of an instance (see TypeInfo::afterRead).
+    template <class C>
+    TypeBuilder& AfterRead(void (C::*method)()) {
+        static_assert(std::is_base_of_v<C, T>, "the method must belong to T or a base of T");
+        if (info_ == nullptr) return *this;
+        info_->afterRead.push_back(
+            [method](void* instance) { (static_cast<C*>(static_cast<T*>(instance))->*method)(); });
+        return *this;
     }
 
     // Inherits the fields and methods of a registered base B of T, ahead of T's own.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/content/ContentBudget.h"
 #include "engine/content/TypeRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Mathf.h"
@@ -95,8 +96,41 @@ void ParticleSystem::Clear(bool withChildren) {
 }
 
 void ParticleSystem::Emit(int count) {
+    // Beyond what may be alive the rest would be refused one by one.
+    const int room = std::max(0, maxParticles_ - static_cast<int>(particles_.size()));
+    count = std::min(count, room);
     for (int i = 0; i < count; ++i)
         EmitOne();
+}
+
+namespace {
+
+// A count within 0..ContentBudget::kMaxParticles, reported when it was not.
+int ClampCount(int value, const std::string& pointer) {
+    const int clamped = std::clamp(value, 0, ContentBudget::kMaxParticles);
+    if (clamped != value) {
+        ContentBudget::Clamped(pointer, std::to_string(value) + " is beyond 0.." +
+                                            std::to_string(ContentBudget::kMaxParticles) +
+                                            "; clamped to " + std::to_string(clamped));
+    }
+    return clamped;
+}
+
+}  // namespace
+
+void ParticleSystem::ClampToBudget() {
+    maxParticles_ = ClampCount(maxParticles_, "/maxParticles");
+    const float rate = rateOverTime_;
+    if (!(rate >= 0.0f) || rate > ContentBudget::kMaxEmissionRate) {
+        rateOverTime_ = rate > 0.0f ? ContentBudget::kMaxEmissionRate : 0.0f;
+        ContentBudget::Clamped("/rateOverTime",
+                               ContentBudget::Number(rate) + " per second is beyond 0.." +
+                                   ContentBudget::Number(ContentBudget::kMaxEmissionRate) +
+                                   "; clamped to " + ContentBudget::Number(rateOverTime_));
+    }
+    for (std::size_t i = 0; i < bursts_.size(); ++i) {
+        bursts_[i].count = ClampCount(bursts_[i].count, "/bursts/" + std::to_string(i) + "/count");
+    }
 }
 
 Matrix4x4 ParticleSystem::SimulationToWorld() const {
@@ -168,7 +202,11 @@ void ParticleSystem::Simulate(float seconds) {
         const float cycle = duration_ > 0.0f ? duration_ : 0.0f;
         // Continuous emission over the part of the step inside the emission time.
         const float emitTo = looping_ ? to : Mathf::Min(to, cycle);
-        emitDebt_ += rateOverTime_ * Mathf::Max(0.0f, emitTo - from);
+        // Rates set in code are not clamped at load: keep the debt a count that fits an int.
+        const float rate =
+            rateOverTime_ >= 0.0f ? std::min(rateOverTime_, ContentBudget::kMaxEmissionRate) : 0.0f;
+        emitDebt_ += rate * Mathf::Max(0.0f, emitTo - from);
+        emitDebt_ = std::min(emitDebt_, static_cast<float>(ContentBudget::kMaxParticles));
         const int n = static_cast<int>(std::floor(emitDebt_));
         emitDebt_ -= static_cast<float>(n);
         Emit(n);
@@ -187,6 +225,8 @@ void ParticleSystem::Simulate(float seconds) {
             kMin = std::max<std::int64_t>(kMin, 0);
             std::int64_t kMax = static_cast<std::int64_t>(std::floor(hi));
             if (!looping_) kMax = std::min<std::int64_t>(kMax, 0);
+            // A step of many cycles (a long pause) fills the system at most once over.
+            kMax = std::min<std::int64_t>(kMax, kMin + ContentBudget::kMaxParticles);
             for (std::int64_t k = kMin; k <= kMax; ++k)
                 Emit(b.count);
         }
@@ -333,7 +373,8 @@ void ParticleSystem::Reflect(TypeBuilder<ParticleSystem>& type) {
         .Field("bursts", &ParticleSystem::bursts_)
         .Field("shape", &ParticleSystem::shape_)
         .Field("collision", &ParticleSystem::collision_)
-        .Field("material", &ParticleSystem::material_);
+        .Field("material", &ParticleSystem::material_)
+        .AfterRead(&ParticleSystem::ClampToBudget);
 }
 
 }  // namespace engine

@@ -161,6 +161,8 @@ public:
     void Update() override;
 
     static void Reflect(TypeBuilder<ParticleSystem>& type);
+    // Content: counts and rates within ContentBudget (negative ones to 0), each clamp reported.
+    void ClampToBudget();
 
 private:
     std::vector<ParticleSystem*> Family(bool withChildren);

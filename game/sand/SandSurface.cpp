@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/content/ContentBudget.h"
 #include "engine/content/TypeRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/physics/MeshCollider.h"
@@ -43,20 +44,26 @@ void SandSurface::Cells(int& x, int& z) const {
     }
 }
 
-void SandSurface::Awake() {
+void SandSurface::ReportBudget() {
     int x = 0, z = 0;
     Cells(x, z);
     const float cell = Least(cellSize);
     const double wantX = std::ceil(Least(size.x) / cell - 1e-4);
     const double wantZ = std::ceil(Least(size.y) / cell - 1e-4);
-    if (x != wantX || z != wantZ) {
-        std::fprintf(stderr,
-                     "sand: \"%s\" asks for %g x %g m in cells of %g m; built with %d x %d cells "
-                     "(at most %d in all, %d a side)\n",
-                     gameObject().name().c_str(), static_cast<double>(size.x),
-                     static_cast<double>(size.y), static_cast<double>(cellSize), x, z, kMaxCells,
-                     kMaxCellsPerSide);
-    }
+    if (x == wantX && z == wantZ) return;
+    char message[256];
+    std::snprintf(message, sizeof message,
+                  "%g x %g m in cells of %g m is beyond the budget of %d cells (%d a side); "
+                  "built with %d x %d cells",
+                  static_cast<double>(size.x), static_cast<double>(size.y),
+                  static_cast<double>(cellSize), kMaxCells, kMaxCellsPerSide, x, z);
+    engine::ContentBudget::Clamped("/cellSize", message);
+}
+
+void SandSurface::Awake() {
+    // A grid beyond the budget was reported when its content loaded.
+    int x = 0, z = 0;
+    Cells(x, z);
     mesh_ = engine::Mesh::MakeGrid(Least(size.x), Least(size.y), x, z);
     if (auto* filter = gameObject().GetComponent<engine::MeshFilter>(); filter != nullptr)
         filter->SetSharedMesh(mesh_.get());
@@ -65,7 +72,9 @@ void SandSurface::Awake() {
 }
 
 void SandSurface::Reflect(engine::TypeBuilder<SandSurface>& t) {
-    t.Field("size", &SandSurface::size).Field("cellSize", &SandSurface::cellSize);
+    t.Field("size", &SandSurface::size)
+        .Field("cellSize", &SandSurface::cellSize)
+        .AfterRead(&SandSurface::ReportBudget);
 }
 
 }  // namespace game

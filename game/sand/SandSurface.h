@@ -37,6 +37,8 @@ public:
     void Awake() override;
 
     static void Reflect(engine::TypeBuilder<SandSurface>& t);
+    // Content: reports a grid beyond kMaxCells (or a side beyond 1024 cells) as a clamp.
+    void ReportBudget();
 
 private:
     std::unique_ptr<engine::Mesh> mesh_;

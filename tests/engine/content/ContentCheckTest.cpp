@@ -1,11 +1,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "engine/EngineSetup.h"
+#include "engine/content/Content.h"
 #include "engine/content/ContentCheck.h"
 #include "engine/content/ProjectSettings.h"
 #include "engine/core/LayerMask.h"
 #include "engine/core/Object.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/Transform.h"
+#include "engine/render/ParticleSystem.h"
 #include "tests/engine/content/ContentFixture.h"
 
 namespace contenttest {
@@ -104,6 +108,73 @@ TEST_F(ContentCheckTest, ProjectSettingsNameLayersTagsAndTheCollisionMatrix) {
     EXPECT_EQ(LayerMask::NameToLayer("Pond"), 4);
     EXPECT_FALSE(ProjectSettings::HasTag("Enemy"));
     EXPECT_TRUE(ProjectSettings::LayersCollide(8, 9));
+}
+
+// Content the engine cannot run: `burrow check` refuses it; a run clamps it with one warning.
+TEST_F(ContentCheckTest, ValuesBeyondTheEngineBudgetAreRefusedByCheckAndClampedAtLoad) {
+    RegisterEngineTypes();
+    struct Case {
+        const char* what;
+        const char* object;  // the one object of the scene
+        const char* pointer;
+        // The value the loaded object has instead.
+        std::function<float(GameObject&)> read;
+        float clamped;
+    };
+    const auto particles = [](GameObject& go) { return go.GetComponent<ParticleSystem>(); };
+    const Case cases[] = {
+        {"a hundred million particles",
+         R"({"name": "P", "components": [{"type": "ParticleSystem",
+             "fields": {"maxParticles": 100000000}}]})",
+         "/objects/0/components/0/fields/maxParticles",
+         [&](GameObject& go) { return static_cast<float>(particles(go)->maxParticles()); }, 10000},
+        {"a rate beyond any int",
+         R"({"name": "P", "components": [{"type": "ParticleSystem",
+             "fields": {"rateOverTime": 1e20}}]})",
+         "/objects/0/components/0/fields/rateOverTime",
+         [&](GameObject& go) { return particles(go)->rateOverTime(); }, 10000},
+        {"the largest float rate",
+         R"({"name": "P", "components": [{"type": "ParticleSystem",
+             "fields": {"rateOverTime": 3e38}}]})",
+         "/objects/0/components/0/fields/rateOverTime",
+         [&](GameObject& go) { return particles(go)->rateOverTime(); }, 10000},
+        {"a negative rate",
+         R"({"name": "P", "components": [{"type": "ParticleSystem",
+             "fields": {"rateOverTime": -1e30}}]})",
+         "/objects/0/components/0/fields/rateOverTime",
+         [&](GameObject& go) { return particles(go)->rateOverTime(); }, 0},
+        {"a negative burst",
+         R"({"name": "P", "components": [{"type": "ParticleSystem",
+             "fields": {"bursts": [{"time": 0, "count": 5}, {"time": 1, "count": -5}]}}]})",
+         "/objects/0/components/0/fields/bursts/1/count",
+         [&](GameObject& go) { return static_cast<float>(particles(go)->bursts()[1].count); }, 0},
+        {"a scale physics cannot handle",
+         R"({"name": "P", "transform": {"scale": [1, -65536, 1]}})", "/objects/0/transform/scale/1",
+         [](GameObject& go) { return go.transform().localScale().y; }, -1000},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string scene = "S" + std::to_string(index++);
+        const std::string file = "scenes/" + scene + ".json";
+        Write(file, std::string(R"({"objects": [)") + c.object + "]}");
+
+        const std::vector<ContentError> errors = CheckContent(root().string());
+        ASSERT_EQ(errors.size(), 1u) << ::testing::PrintToString(errors.size());
+        EXPECT_EQ(errors[0].file, file);
+        EXPECT_EQ(errors[0].pointer, c.pointer);
+        EXPECT_THAT(errors[0].message, ::testing::HasSubstr("clamped to"));
+
+        testing::internal::CaptureStderr();
+        const bool loaded = SceneManager::LoadSceneNow(scene);
+        const std::string err = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(loaded) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_THAT(err, ::testing::HasSubstr("warning: " + file + ": " + c.pointer + ": "));
+        GameObject* go = SceneManager::GetActiveScene().GetRootGameObjects()[0];
+        EXPECT_EQ(c.read(*go), c.clamped);
+        std::filesystem::remove(root() / file);
+    }
 }
 
 }  // namespace
