@@ -179,6 +179,7 @@ int Physics::OverlapCircle2DNonAlloc(Vector2 point, float radius, Collider** res
 void Physics::ReportParticleHit(GameObject& hitObject, GameObject& particleSystemObject) {
     const Ref<GameObject> system(particleSystemObject);
     const Ref<GameObject> hit(hitObject);
+    const ParticleSystem::CollisionSourceScope source(&particleSystemObject);
     SendParticleHit(hitObject, particleSystemObject);
     if (GameObject* s = system.get(); s != nullptr && hit) SendParticleHit(*s, *hit.get());
 }

@@ -50,6 +50,8 @@ void SendCollision(GameObject& receiver, GameObject& other) {
 
 }  // namespace
 
+GameObject* ParticleSystem::collisionSource_ = nullptr;
+
 void ParticleSystem::SetCollisionHook(CollisionHook hook) {
     Hook() = std::move(hook);
 }
@@ -290,6 +292,7 @@ void ParticleSystem::Step(float dt) {
     const Ref<GameObject> self(&gameObject());
     for (const Ref<GameObject>& h : hits) {
         if (!h || !self) continue;
+        const CollisionSourceScope source(self.get());
         SendCollision(*self, *h);
         if (h && self) SendCollision(*h, *self);
     }

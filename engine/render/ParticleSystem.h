@@ -88,6 +88,23 @@ public:
     // Installs the collider query every system with collision enabled uses; an empty hook turns
     // particle collisions off. The physics layer installs it at start-up.
     static void SetCollisionHook(CollisionHook hook);
+    // While OnParticleCollision runs: the object whose system's particle made the hit (the
+    // receiver itself, or the other object); null at any other time. A component that acts on
+    // its own particles' hits only compares it with its object.
+    static GameObject* collisionSource() { return collisionSource_; }
+    // Sets collisionSource() for the messages of one hit.
+    class CollisionSourceScope {
+    public:
+        explicit CollisionSourceScope(GameObject* source) : outer_(collisionSource_) {
+            collisionSource_ = source;
+        }
+        ~CollisionSourceScope() { collisionSource_ = outer_; }
+        CollisionSourceScope(const CollisionSourceScope&) = delete;
+        CollisionSourceScope& operator=(const CollisionSourceScope&) = delete;
+
+    private:
+        GameObject* outer_;
+    };
 
     // Systems on active objects, in the order they became active.
     static std::vector<ParticleSystem*> Active();
@@ -192,6 +209,7 @@ private:
     std::vector<ParticleBurst> bursts_;
     ParticleShape shape_;
     ParticleCollision collision_;
+    static GameObject* collisionSource_;
     Ref<Material> material_;
 };
 

@@ -34,8 +34,9 @@ void HurdleDeath::OnCollisionEnter(const engine::Collision& collision) {
 }
 
 void HurdleDeath::OnParticleCollision(engine::GameObject& other) {
-    // The hit is reported to both sides; only hits by this hurdle's own particles count.
-    if (GetComponent<engine::ParticleSystem>() != nullptr) TryKill(other);
+    // The hit is reported to both sides; only this hurdle's own particles kill, and they kill
+    // what they hit. Another object's particle hitting the hurdle kills nothing.
+    if (engine::ParticleSystem::collisionSource() == &gameObject()) TryKill(other);
 }
 
 void HurdleDeath::Reflect(engine::TypeBuilder<HurdleDeath>& t) {

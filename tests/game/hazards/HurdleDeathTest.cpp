@@ -284,3 +284,39 @@ INSTANTIATE_TEST_SUITE_P(Entries, HurdleEntries,
                                            EntryCase{Entry::OthersParticle, false}));
 
 }  // namespace
+
+namespace {
+
+// Particle hits reach both objects; which system's particle it was decides who dies.
+TEST_F(DeathTest, OnlyAHurdlesOwnParticlesKillAndTheyKillWhatTheyHit) {
+    struct Case {
+        const char* what;
+        bool hurdleEmits;  // the hurdle has a particle system of its own
+        bool fromHurdle;   // the particle is the hurdle's (else the ball's own spray)
+        bool ballDies;
+    };
+    const Case cases[] = {
+        {"the hurdle's particle hits the ball", true, true, true},
+        {"the ball's particle hits an emitting hurdle", true, false, false},
+        {"the ball's particle hits a hurdle without particles", false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecoverySession::ResetStatics();
+        RecoverySession::BeginLevel(nullptr, 0, 1);
+        Character ball = Make(Kind::Player);
+        ball.go->AddComponent<engine::ParticleSystem>();
+        HurdleDeath& hurdle = Hurdle();
+        if (c.hurdleEmits) hurdle.gameObject().AddComponent<engine::ParticleSystem>();
+        if (c.fromHurdle) {
+            engine::Physics::ReportParticleHit(*ball.go, hurdle.gameObject());
+        } else {
+            engine::Physics::ReportParticleHit(hurdle.gameObject(), *ball.go);
+        }
+        EXPECT_EQ(ball.Dead(), c.ballDies);
+        EXPECT_EQ(RecoverySession::Failed(), c.ballDies);
+        EXPECT_EQ(engine::ParticleSystem::collisionSource(), nullptr);
+    }
+}
+
+}  // namespace
