@@ -20,6 +20,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/render/Mesh.h"
@@ -389,14 +390,17 @@ private:
 // 0 nowhere, 1 in three rows on the near half of the plane, beside the bodies, 2 in three rows
 // on the far half, under them, so that they fall into the trenches. With range(1) 1 every body
 // is kept awake, so that each frame simulates all thirty; with 0 they sleep once at rest. The
-// counter "awake" is the mean number of bodies simulated per frame.
+// counter "awake" is the mean number of bodies simulated per frame. range(2) 0 has spheres meet
+// the sand through Bullet's general convex-against-concave path instead of the world's own.
 void BM_PhysicsFrame(benchmark::State& state) {
     const int where = static_cast<int>(state.range(0));
     const bool keepAwake = state.range(1) != 0;
+    const bool ownSandContacts = state.range(2) != 0;
     constexpr int kSegments = 3 * Stroke::kPerRow;
     const float shiftZ = where == 2 ? 9.0f : 0.0f;
     testkit::Harness harness(BenchOptions());
     engine::Physics::Install();
+    engine::PhysicsWorld::Current()->UseOwnSandContacts(ownSandContacts);
     harness.EmptyScene("Bench");
     // Until every body has come to rest (boxes take a few seconds), at most 20 s.
     const auto settle = [&harness](const PhysicsScene& scene) {
@@ -454,11 +458,14 @@ BENCHMARK(BM_ColliderUpdate)->Apply(Sides)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ColliderRebuild)->Apply(Sides)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DigAndFlushAllocations)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PhysicsFrame)
-    ->Args({0, 1})
-    ->Args({2, 1})
-    ->Args({0, 0})
-    ->Args({1, 0})
-    ->Args({2, 0})
+    ->Args({0, 1, 1})
+    ->Args({2, 1, 1})
+    ->Args({0, 0, 1})
+    ->Args({1, 0, 1})
+    ->Args({2, 0, 1})
+    ->Args({0, 1, 0})
+    ->Args({2, 1, 0})
+    ->Args({0, 0, 0})
     // Each reset lets thirty bodies settle for seconds of simulated time, untimed but slow.
     ->MinTime(0.2)
     ->Unit(benchmark::kMicrosecond);
@@ -537,11 +544,19 @@ void PrintFigures(const FigureReporter& reporter) {
             std::printf("%s_over_plain: %.2f x\n", name, ratio(seconds(run), seconds(base)));
         }
     };
-    frame("physics_frame", "0/1", nullptr);
-    frame("physics_frame_digging", "2/1", "0/1");
-    frame("physics_frame_at_rest", "0/0", nullptr);
-    frame("physics_frame_at_rest_digging_beside", "1/0", "0/0");
-    frame("physics_frame_at_rest_digging_under", "2/0", "0/0");
+    frame("physics_frame", "0/1/1", nullptr);
+    frame("physics_frame_digging", "2/1/1", "0/1/1");
+    frame("physics_frame_at_rest", "0/0/1", nullptr);
+    frame("physics_frame_at_rest_digging_beside", "1/0/1", "0/0/1");
+    frame("physics_frame_at_rest_digging_under", "2/0/1", "0/0/1");
+    // The same frames with Bullet's general path for the spheres' sand contacts.
+    frame("physics_frame_bullet_path", "0/1/0", nullptr);
+    frame("physics_frame_digging_bullet_path", "2/1/0", "0/1/0");
+    frame("physics_frame_at_rest_bullet_path", "0/0/0", nullptr);
+    std::printf("physics_frame_own_over_bullet_path: %.2f x\n",
+                ratio(seconds("BM_PhysicsFrame/0/1/1"), seconds("BM_PhysicsFrame/0/1/0")));
+    std::printf("physics_frame_digging_own_over_bullet_path: %.2f x\n",
+                ratio(seconds("BM_PhysicsFrame/2/1/1"), seconds("BM_PhysicsFrame/2/1/0")));
     double digAllocations = 0.0;
     for (int n : kSides)
         digAllocations +=

@@ -6,6 +6,7 @@
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Joint.h"
+#include "engine/physics/bullet/SandContactAlgorithm.h"
 #include "engine/physics/bullet/WorldImpl.h"
 
 // The world's construction, its fixed step and the checks that take in what changed between
@@ -28,6 +29,7 @@ PhysicsWorld::Impl::Impl() {
     world.getPairCache()->setOverlapFilterCallback(&filter);
     world.setGravity(gravity);
     gContactAddedCallback = &physics_detail::OnContactAdded;
+    physics_detail::SandContactAlgorithm::Install(dispatcher, config, true);
     ReadMatrix();
     candidates.reserve(64);
 }
@@ -223,6 +225,16 @@ void PhysicsWorld::SetGravity(Vector3 g) {
 
 void PhysicsWorld::Flush() {
     if (impl_ != nullptr) impl_->Flush();
+}
+
+void PhysicsWorld::UseOwnSandContacts(bool own) {
+    if (impl_ == nullptr) return;
+    physics_detail::SandContactAlgorithm::Install(impl_->dispatcher, impl_->config, own);
+    // Pairs keep the algorithm they were given when they met; they meet again.
+    btOverlappingPairCache* pairs = impl_->world.getPairCache();
+    btBroadphasePairArray& all = pairs->getOverlappingPairArray();
+    for (int i = 0; i < all.size(); ++i)
+        pairs->cleanOverlappingPair(all[i], &impl_->dispatcher);
 }
 
 void PhysicsWorld::SyncTransforms() {

@@ -62,6 +62,18 @@ public:
     // touch after a change, so a refit costs in proportion to the vertices it moved rather than
     // to the triangles around them. Nothing for a triangle mesh, whose table is built whole.
     void PrepareEdge(int part, int index);
+    // A heightfield's grid as its Bullet shape reads it: heights by cell (x + width * z), the
+    // height its local origin stands at, and which diagonal splits each quad.
+    struct Grid {
+        const float* heights = nullptr;
+        int width = 0;
+        int length = 0;
+        float centreHeight = 0.0f;
+        bool flipQuadEdges = false;
+    };
+    Grid grid() const {
+        return {heights_.data(), width_, length_, btScalar(0.5) * (low_ + high_), flipQuadEdges_};
+    }
     // The MeshShape whose Bullet shape this is, or null for any other shape.
     static MeshShape* Of(const btCollisionShape* shape);
 

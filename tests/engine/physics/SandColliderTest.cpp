@@ -1,14 +1,19 @@
 // The mesh collider following the dug sand: balls fall into what is dug under them, roll along
 // trenches without hopping on the triangles' edges, and stop where the sand is undug.
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "engine/core/Destroy.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Mathf.h"
 #include "engine/core/Ref.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/Collision.h"
 #include "engine/physics/MeshCollider.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "testing/SandGrid.h"
 #include "tests/engine/physics/PhysicsFixture.h"
 
@@ -189,6 +194,82 @@ TEST_F(PhysicsTest, PhysicsMeshColliderOfAnyMeshCollidesAndIsRebuiltWhenReassign
     StepSeconds(2.0);
     EXPECT_NEAR(ball.position().y, 0.0f, 0.02f);
 }
+
+// Where a ball comes to rest, and the normal of its first touch, must not depend on whether the
+// world's own sand contacts or Bullet's general path produced them.
+struct SandRestCase {
+    const char* name;
+    bool upright;      // the sand stands facing the camera, as in the game; else it lies flat
+    Vector2 from, to;  // the stroke dug before the ball is set down
+    Vector3 ball;
+};
+
+struct SandRest {
+    Vector3 position;
+    Vector3 firstNormal;
+    bool touched = false;
+};
+
+class FirstTouch : public engine::Behaviour {
+public:
+    Vector3 normal;
+    bool touched = false;
+    void OnCollisionEnter(const engine::Collision& c) override {
+        if (touched || c.contacts.empty()) return;
+        touched = true;
+        normal = c.contacts.front().normal;
+    }
+};
+
+class PhysicsSandContactPaths : public PhysicsTest,
+                                public ::testing::WithParamInterface<SandRestCase> {
+protected:
+    SandRest RestWith(bool own) {
+        const SandRestCase& c = GetParam();
+        engine::PhysicsWorld::Current()->UseOwnSandContacts(own);
+        SandGrid sand(129, 20.0f);
+        if (!c.upright) sand.object().transform().SetRotation(engine::Quaternion::Identity());
+        sand.DigAndUpload(c.from, c.to, 1.4f);
+        Rigidbody& ball = Ball(c.ball, 0.5f, 1.0f, c.upright);
+        auto* touch = ball.gameObject().AddComponent<FirstTouch>();
+        StepSeconds(3.0);
+        SandRest rest{ball.position(), touch->normal, touch->touched};
+        engine::DestroyImmediate(&ball.gameObject());
+        return rest;
+    }
+    ~PhysicsSandContactPaths() override {
+        if (auto* w = engine::PhysicsWorld::Current()) w->UseOwnSandContacts(true);
+    }
+};
+
+TEST_P(PhysicsSandContactPaths, OwnSandContactsRestWhereBulletsPathRests) {
+    const SandRest own = RestWith(true);
+    const SandRest bullet = RestWith(false);
+    ASSERT_TRUE(own.touched);
+    ASSERT_TRUE(bullet.touched);
+    EXPECT_LT((own.position - bullet.position).Magnitude(), 1e-3f)
+        << "own (" << own.position.x << ", " << own.position.y << ", " << own.position.z
+        << ") against (" << bullet.position.x << ", " << bullet.position.y << ", "
+        << bullet.position.z << ")";
+    const float cosine =
+        Vector3::Dot(own.firstNormal.Normalized(), bullet.firstNormal.Normalized());
+    EXPECT_GT(cosine, std::cos(1.0f * engine::Mathf::Deg2Rad));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, PhysicsSandContactPaths,
+    ::testing::Values(
+        // On undug sand lying flat.
+        SandRestCase{"Flat", false, {-9, -9}, {-8, -9}, {2, 0.6f, 2}},
+        // Dropped on the slope of a trench in flat sand: it rolls to the trench floor.
+        SandRestCase{"Slope", false, {-9, 0}, {9, 0}, {1, 0.2f, 1.2f}},
+        // Dropped on the rim where flat sand turns into the trench wall.
+        SandRestCase{"TrenchEdge", false, {-9, 0}, {9, 0}, {-2, 0.55f, 1.45f}},
+        // At play depth in a level trench of upright sand: held by the wall below.
+        SandRestCase{"UprightLevel", true, {-9, 0}, {9, 0}, {0, -0.5f, 2}},
+        // At play depth at the upper end of a sloped trench: it rolls down to the round end.
+        SandRestCase{"UprightSlopeEnd", true, {-7, 3}, {5, -1}, {-7, 2.4f, 2}}),
+    [](const ::testing::TestParamInfo<SandRestCase>& param) { return param.param.name; });
 
 }  // namespace
 }  // namespace physicstest
