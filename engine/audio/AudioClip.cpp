@@ -245,6 +245,13 @@ std::unique_ptr<AudioClip> AudioClip::Open(const std::string& path) {
     return clip;
 }
 
+std::unique_ptr<AudioClip> AudioClip::StandIn(const std::string& name) {
+    auto clip = std::make_unique<AudioClip>();
+    clip->SetName(name);
+    clip->state_ = AudioDataLoadState::Failed;
+    return clip;
+}
+
 std::unique_ptr<AudioClip> AudioClip::Create(const std::string& name, int channels,
                                              std::vector<float> interleaved) {
     auto clip = std::make_unique<AudioClip>();

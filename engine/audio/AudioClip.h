@@ -31,6 +31,8 @@ public:
                                                      const std::string& name, std::string& error);
     // A clip of a file that is read and decoded only on LoadAudioData.
     static std::unique_ptr<AudioClip> Open(const std::string& path);
+    // A silent clip in state Failed, standing in for a file that could not be read.
+    static std::unique_ptr<AudioClip> StandIn(const std::string& name);
     // A clip made in code from frames * channels interleaved values at the mixer's rate.
     static std::unique_ptr<AudioClip> Create(const std::string& name, int channels,
                                              std::vector<float> interleaved);

@@ -1,7 +1,5 @@
 #include "engine/audio/AudioTypes.h"
 
-#include <cstdio>
-
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/content/AssetLoaders.h"
@@ -11,17 +9,17 @@ namespace engine {
 
 namespace {
 
-// Content clips decode as they load. A bad file is a content error for whoever refers to it,
-// and said once on stderr here, since a game that loads quietly would otherwise just be mute.
+// Content clips decode as they load. A file that cannot be read becomes a silent stand-in, so
+// one damaged sound does not take the scene or the sound table that uses it down with it; the
+// content layer says what was wrong (a warning at run time, an error for the check).
 Object* LoadClip(const std::string& path, std::string& error) {
     std::unique_ptr<AudioClip> clip = AudioClip::Load(path, error);
-    if (clip == nullptr) {
-        std::fprintf(stderr, "audio: cannot load %s; it plays as silence\n", error.c_str());
-        // The content error names the file already.
-        const std::size_t colon = error.find(": ");
-        if (colon != std::string::npos) error = error.substr(colon + 2);
-    }
-    return clip.release();
+    if (clip != nullptr) return clip.release();
+    // The content layer names the file itself.
+    const std::string prefix = path + ": ";
+    if (error.rfind(prefix, 0) == 0) error = error.substr(prefix.size());
+    error += "; it plays as silence";
+    return AudioClip::StandIn(path).release();
 }
 
 }  // namespace

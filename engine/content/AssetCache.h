@@ -31,6 +31,9 @@ public:
         std::vector<ContentError> errors;
         // What a reference to a failed asset reports at the referring place.
         std::string failure;
+        // A binary asset whose file could not be read but whose loader gave a usable stand-in
+        // (a silent clip): what was wrong. A reference to it is a warning.
+        std::string standIn;
         // Assets it references, whose failures a later load must report too.
         std::vector<std::string> dependencies;
     };

@@ -413,11 +413,11 @@ AssetCache::Entry* ContentLoader::LoadBinaryAsset(const std::string& path, std::
     }
     if (Entry* cached = cache_.Find(path)) return cached;
     std::error_code ec;
-    if (!fs::is_regular_file(absolute, ec)) {
-        failure = "missing file " + Quoted(path);
-        return nullptr;
-    }
+    const bool missing = !fs::is_regular_file(absolute, ec);
     const AssetLoader* loader = AssetLoaders::Find(extension);
+    if (missing) failure = "missing file " + Quoted(path);
+    // The check reports a missing file as it is; a run may go on with a loader's stand-in.
+    if (missing && (warningsAreErrors_ || loader == nullptr)) return nullptr;
     if (loader == nullptr) {
         // Not cached: a module may register the loader later.
         failure = "no loader for " + extension;
@@ -425,6 +425,7 @@ AssetCache::Entry* ContentLoader::LoadBinaryAsset(const std::string& path, std::
     }
     std::string error;
     Object* loaded = (*loader)(absolute.string(), error);
+    if (missing && loaded == nullptr) return nullptr;
     Entry& e = cache_.Add(path, Entry::Kind::Binary);
     if (loaded == nullptr) {
         e.state = Entry::State::Failed;
@@ -434,6 +435,7 @@ AssetCache::Entry* ContentLoader::LoadBinaryAsset(const std::string& path, std::
     if (loaded->name().empty()) loaded->SetName(path);
     e.object = cache_.Own(std::unique_ptr<Object>(loaded));
     e.state = Entry::State::Ready;
+    if (!error.empty()) e.standIn = "cannot load " + Quoted(path) + ": " + error;
     return &e;
 }
 
@@ -912,6 +914,7 @@ Object* ContentLoader::File::ResolveAsset(const std::string& path, int index,
         Error(pointer, e->failure);
         return nullptr;
     }
+    if (!e->standIn.empty()) Warn(pointer, e->standIn);
     Object* asset = e->object.get();
     if (asset == nullptr) {
         // A template whose root is still being made references itself through an instance.

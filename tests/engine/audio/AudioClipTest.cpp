@@ -188,9 +188,9 @@ TEST(AudioClipTest, AClipOpenedFromAPathLoadsOnRequestOrFailsOnceAndStaysSilent)
     harness.Step(2);
 }
 
-// A content file that refers to a damaged clip: the loader names the clip, once on stderr,
-// and the content check reports it at the referring field.
-TEST(AudioClipTest, ContentThatRefersToADamagedClipReportsItAndTheCheckFindsIt) {
+// Content that refers to a damaged or missing clip: the run goes on with a silent stand-in and
+// one warning naming the clip; the content check reports it as an error at the referring field.
+TEST(AudioClipTest, ContentThatRefersToABadClipPlaysSilenceWithAWarningAndFailsTheCheck) {
     Scratch scratch;
     const fs::path root = scratch.dir / "content";
     const std::vector<std::uint8_t> ogg = ReadBytes(ShippedSound("eaten_2.ogg"));
@@ -199,28 +199,54 @@ TEST(AudioClipTest, ContentThatRefersToADamagedClipReportsItAndTheCheckFindsIt) 
         std::vector<std::uint8_t>(ogg.begin(), ogg.begin() + static_cast<long>(ogg.size() - 40)));
     const std::string project = R"({"firstScene": "Main"})";
     const std::string scene = R"({"objects": []})";
-    const std::string speaker =
-        R"({"name": "Speaker", "components": [{"type": "AudioSource", "fields": {"clip": {"asset": "sounds/cut.ogg"}}}]})";
     WriteBytes(root / "project.json", {project.begin(), project.end()});
     WriteBytes(root / "scenes" / "Main.json", {scene.begin(), scene.end()});
-    WriteBytes(root / "resources" / "Speaker.json", {speaker.begin(), speaker.end()});
+    struct Case {
+        const char* resource;
+        const char* clip;
+        const char* runReason;    // what the run's warning says
+        const char* checkReason;  // what the check says
+    };
+    const Case cases[] = {
+        {"Cut", "sounds/cut.ogg", "truncated", "truncated"},
+        {"Gone", "sounds/gone.ogg", "cannot open", "missing file"},
+    };
+    for (const Case& c : cases) {
+        const std::string speaker =
+            std::string(
+                R"({"name": "Speaker", "components": [{"type": "AudioSource", "fields": {"clip": {"asset": ")") +
+            c.clip + R"("}}}]})";
+        WriteBytes(root / "resources" / (std::string(c.resource) + ".json"),
+                   {speaker.begin(), speaker.end()});
+    }
 
-    testkit::Harness harness(EngineOnly(root.string()));
-    std::vector<engine::ContentError> errors;
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(engine::Resources::LoadWithErrors<engine::GameObject>("Speaker", errors), nullptr);
-    const std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_NE(said.find("cut.ogg"), std::string::npos) << said;
-    EXPECT_NE(said.find("truncated"), std::string::npos) << said;
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].file, "resources/Speaker.json");
-    EXPECT_NE(errors[0].message.find("sounds/cut.ogg"), std::string::npos) << errors[0].message;
+    for (const Case& c : cases) {
+        testkit::Harness harness(EngineOnly(root.string()));
+        std::vector<engine::ContentError> errors;
+        testing::internal::CaptureStderr();
+        engine::GameObject* speaker =
+            engine::Resources::LoadWithErrors<engine::GameObject>(c.resource, errors);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(errors.empty()) << c.clip << ": " << errors.front().ToString();
+        ASSERT_NE(speaker, nullptr) << c.clip;
+        EXPECT_NE(said.find(c.clip), std::string::npos) << said;
+        EXPECT_NE(said.find(c.runReason), std::string::npos) << said;
+        EXPECT_NE(said.find("silence"), std::string::npos) << said;
+        EXPECT_EQ(said.find('\n'), said.size() - 1) << "one line: " << said;
+        engine::AudioClip* clip = speaker->GetComponent<engine::AudioSource>()->clip();
+        ASSERT_NE(clip, nullptr);
+        EXPECT_EQ(clip->loadState(), AudioDataLoadState::Failed);
+        EXPECT_EQ(clip->samples(), 0);
+    }
 
-    testing::internal::CaptureStderr();
     const std::vector<engine::ContentError> checked = engine::CheckContent(root.string());
-    testing::internal::GetCapturedStderr();
-    ASSERT_EQ(checked.size(), 1u);
-    EXPECT_NE(checked[0].ToString().find("truncated"), std::string::npos) << checked[0].ToString();
+    ASSERT_EQ(checked.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        const std::string text = checked[i].ToString();
+        EXPECT_NE(text.find(cases[i].clip), std::string::npos) << text;
+        EXPECT_NE(text.find(cases[i].checkReason), std::string::npos) << text;
+        EXPECT_NE(text.find("/components/0/fields/clip"), std::string::npos) << text;
+    }
 }
 
 }  // namespace
