@@ -10,6 +10,7 @@ namespace engine {
 
 std::vector<Input::TouchState> Input::touches_;
 Input::ButtonState Input::buttons_[Input::kMouseButtons];
+Input::ButtonState Input::keys_[static_cast<int>(KeyCode::Count)];
 Vector2 Input::mousePosition_;
 std::vector<Input::Event> Input::queue_;
 std::size_t Input::queueHead_ = 0;
@@ -68,6 +69,32 @@ void Input::InjectMouseButton(int button, bool down) {
     ApplyIfFrameStarted();
 }
 
+bool Input::GetKey(KeyCode key) {
+    const int k = static_cast<int>(key);
+    return k >= 0 && k < static_cast<int>(KeyCode::Count) && keys_[k].held;
+}
+
+bool Input::GetKeyDown(KeyCode key) {
+    const int k = static_cast<int>(key);
+    return k >= 0 && k < static_cast<int>(KeyCode::Count) && keys_[k].down;
+}
+
+bool Input::GetKeyUp(KeyCode key) {
+    const int k = static_cast<int>(key);
+    return k >= 0 && k < static_cast<int>(KeyCode::Count) && keys_[k].up;
+}
+
+void Input::InjectKey(KeyCode key, bool down) {
+    const int k = static_cast<int>(key);
+    if (k < 0 || k >= static_cast<int>(KeyCode::Count)) return;
+    Event e;
+    e.kind = Event::Kind::Key;
+    e.id = k;
+    e.down = down;
+    queue_.push_back(e);
+    ApplyIfFrameStarted();
+}
+
 void Input::InjectMousePosition(Vector2 position) {
     Event e;
     e.kind = Event::Kind::Position;
@@ -109,6 +136,8 @@ void Input::Reset() {
     touches_.clear();
     for (ButtonState& b : buttons_)
         b = ButtonState{};
+    for (ButtonState& k : keys_)
+        k = ButtonState{};
     mousePosition_ = Vector2::Zero();
     queue_.clear();
     queueHead_ = 0;
@@ -132,6 +161,10 @@ void Input::Age() {
         b.down = false;
         b.up = false;
     }
+    for (ButtonState& k : keys_) {
+        k.down = false;
+        k.up = false;
+    }
 }
 
 Input::TouchState* Input::FindTouch(int fingerId) {
@@ -146,8 +179,9 @@ bool Input::Apply(const Event& e) {
         case Event::Kind::Position:
             mousePosition_ = e.position;
             return true;
-        case Event::Kind::Button: {
-            ButtonState& b = buttons_[e.id];
+        case Event::Kind::Button:
+        case Event::Kind::Key: {
+            ButtonState& b = e.kind == Event::Kind::Key ? keys_[e.id] : buttons_[e.id];
             if (b.held == e.down) return true;
             // A press and a release in one frame would hide one of them.
             if (b.down || b.up) return false;

@@ -6,6 +6,7 @@
 
 #include "engine/core/Vector2.h"
 #include "engine/core/Vector3.h"
+#include "engine/input/KeyCode.h"
 #include "engine/input/Touch.h"
 
 namespace engine {
@@ -32,6 +33,10 @@ public:
     static bool GetMouseButtonDown(int button);
     // Went up this frame.
     static bool GetMouseButtonUp(int button);
+    // Keys, with the same one-frame transitions as the mouse buttons.
+    static bool GetKey(KeyCode key);
+    static bool GetKeyDown(KeyCode key);
+    static bool GetKeyUp(KeyCode key);
     // Pixels, y up from the bottom edge; z is 0.
     static Vector3 mousePosition();
 
@@ -41,6 +46,7 @@ public:
     static void InjectTouch(int fingerId, TouchPhase phase, Vector2 position);
     static void InjectMouseButton(int button, bool down);
     static void InjectMousePosition(Vector2 position);
+    static void InjectKey(KeyCode key, bool down);
 
     // Platform: whether a touch device exists.
     static void SetTouchSupported(bool supported);
@@ -52,9 +58,9 @@ public:
 
 private:
     struct Event {
-        enum class Kind { Touch, Button, Position };
+        enum class Kind { Touch, Button, Position, Key };
         Kind kind = Kind::Touch;
-        int id = 0;  // finger id or button
+        int id = 0;  // finger id, button or key
         TouchPhase phase = TouchPhase::Began;
         bool down = false;
         Vector2 position;
@@ -77,6 +83,7 @@ private:
 
     static std::vector<TouchState> touches_;
     static ButtonState buttons_[kMouseButtons];
+    static ButtonState keys_[static_cast<int>(KeyCode::Count)];
     static Vector2 mousePosition_;
     // Events not yet applied, from queueHead_ on; the vector keeps its room frame to frame.
     static std::vector<Event> queue_;

@@ -76,6 +76,13 @@ void Handle(const SDL_Event& e) {
             Input::InjectMouseButton(button, e.type == SDL_MOUSEBUTTONDOWN);
             break;
         }
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            if (e.key.repeat != 0) break;
+            if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) {
+                Input::InjectKey(KeyCode::Escape, e.type == SDL_KEYDOWN);
+            }
+            break;
         case SDL_FINGERDOWN:
             Input::InjectTouch(FingerIndex(e.tfinger.fingerId), TouchPhase::Began,
                                FingerPixels(e.tfinger.x, e.tfinger.y));

@@ -79,8 +79,12 @@ Matrix4x4 Camera::worldToCameraMatrix() const {
     return Matrix4x4::TRS(transform().position(), transform().rotation(), Vector3::One()).Inverse();
 }
 
+float Camera::effectiveFieldOfView() const {
+    return 2.0f * std::atan(HalfHeightAtOneMetre()) * Mathf::Rad2Deg;
+}
+
 Matrix4x4 Camera::projectionMatrix() const {
-    const float fov = Mathf::Clamp(fieldOfView_, 0.01f, 179.0f);
+    const float fov = Mathf::Clamp(effectiveFieldOfView(), 0.01f, 179.0f);
     const float zNear = Mathf::Max(nearClipPlane_, 1e-4f);
     const float zFar = Mathf::Max(farClipPlane_, zNear * 1.001f);
     return Matrix4x4::Perspective(fov, aspect(), zNear, zFar);
@@ -99,7 +103,12 @@ CameraView Camera::view() const {
 }
 
 float Camera::HalfHeightAtOneMetre() const {
-    return std::tan(Mathf::Clamp(fieldOfView_, 0.01f, 179.0f) * 0.5f * Mathf::Deg2Rad);
+    const float half = std::tan(Mathf::Clamp(fieldOfView_, 0.01f, 179.0f) * 0.5f * Mathf::Deg2Rad);
+    // A screen narrower than the fitted shape shows more height, never less width.
+    const float a = aspect();
+    if (fitWidthAspect_ > 0.0f && a > 0.0f && a < fitWidthAspect_)
+        return half * fitWidthAspect_ / a;
+    return half;
 }
 
 Ray Camera::ScreenPointToRay(Vector3 pixel) const {
@@ -141,7 +150,8 @@ void Camera::Reflect(TypeBuilder<Camera>& type) {
         .Field("farClipPlane", &Camera::farClipPlane_)
         .Field("backgroundColor", &Camera::backgroundColor_)
         .Field("clearFlags", &Camera::clearFlags_)
-        .Field("depth", &Camera::depth_);
+        .Field("depth", &Camera::depth_)
+        .Field("fitWidthAspect", &Camera::fitWidthAspect_);
 }
 
 }  // namespace engine

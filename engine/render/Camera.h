@@ -38,6 +38,12 @@ public:
     ClearFlags clearFlags() const { return clearFlags_; }
     void SetClearFlags(ClearFlags flags) { clearFlags_ = flags; }
     float depth() const { return depth_; }
+    // Width over height of the view the field of view was chosen for; on a narrower screen the
+    // vertical field widens so the same width stays in view. 0 keeps the vertical field as set.
+    float fitWidthAspect() const { return fitWidthAspect_; }
+    void SetFitWidthAspect(float aspect) { fitWidthAspect_ = aspect; }
+    // The vertical field of view in degrees as drawn, after the width fit.
+    float effectiveFieldOfView() const;
     void SetDepth(float depth) { depth_ = depth; }
 
     // Screen size in pixels and its width over height.
@@ -77,6 +83,7 @@ private:
     Color backgroundColor_{0.19f, 0.30f, 0.47f, 1.0f};
     ClearFlags clearFlags_ = ClearFlags::SolidColor;
     float depth_ = 0.0f;
+    float fitWidthAspect_ = 0.0f;
 };
 
 }  // namespace engine
