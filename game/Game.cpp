@@ -68,7 +68,16 @@
 #include "game/session/RecoverySession.h"
 #include "game/session/TargetFPS.h"
 #include "game/ui/PlayerSkin.h"
+#include "game/ui/RecoveredButtonAudio.h"
+#include "game/ui/RecoveredHUD.h"
+#include "game/ui/RecoveredResultPanel.h"
 #include "game/ui/RecoveryUI.h"
+#include "game/ui/UIController.h"
+#include "game/ui/UIMainMenu.h"
+#include "game/ui/UIMusicToggle.h"
+#include "game/ui/UISoundToggle.h"
+#include "game/ui/UIVibrationToggle.h"
+#include "game/ui/UI_Setting.h"
 
 namespace game {
 
@@ -214,6 +223,15 @@ void RegisterTypes() {
     TypeRegistry::Component<RopeCutter>("RopeCutter");
     RegisterAudio();
     TypeRegistry::Component<RecoveryUI>("RecoveryUI");
+    TypeRegistry::Component<RecoveredResultPanel>("RecoveredResultPanel");
+    TypeRegistry::Component<RecoveredButtonAudio>("RecoveredButtonAudio");
+    TypeRegistry::Component<RecoveredHUD>("RecoveredHUD");
+    TypeRegistry::Component<UIController>("UIController");
+    TypeRegistry::Component<UIMainMenu>("UIMainMenu");
+    TypeRegistry::Component<UIMusicToggle>("UIMusicToggle");
+    TypeRegistry::Component<UISoundToggle>("UISoundToggle");
+    TypeRegistry::Component<UIVibrationToggle>("UIVibrationToggle");
+    TypeRegistry::Component<UI_Setting>("UI_Setting");
     TypeRegistry::Component<TargetFPS>("TargetFPS");
     TypeRegistry::Component<LevelController>("LevelController");
     TypeRegistry::Component<GameManager>("GameManager");
@@ -244,6 +262,7 @@ void RegisterReportFields() {
             manager != nullptr ? manager->m_LevelController.get() : nullptr;
         return RunReport::Value(levels != nullptr ? levels->currentLevelName() : std::string());
     });
+    RunReport::AddField("Panels", [] { return RunReport::Value(RecoveryUI::ActivePanels()); });
     RunReport::AddField("Outcome", [] {
         if (RecoverySession::Failed()) return RunReport::Value(std::string("Failed"));
         if (RecoverySession::Complete()) return RunReport::Value(std::string("Complete"));
