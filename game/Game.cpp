@@ -67,6 +67,8 @@
 #include "game/session/RecoveredLevelFlow.h"
 #include "game/session/RecoverySession.h"
 #include "game/session/TargetFPS.h"
+#include "game/ui/CharacterSelection.h"
+#include "game/ui/CharacterSkinSO.h"
 #include "game/ui/PlayerSkin.h"
 #include "game/ui/RecoveredButtonAudio.h"
 #include "game/ui/RecoveredHUD.h"
@@ -218,7 +220,10 @@ void RegisterTypes() {
     TypeRegistry::Struct<PowerUpObjectsHolder>("PowerUpObjectsHolder");
     TypeRegistry::Component<PowerUpPopUps>("PowerUpPopUps");
     RegisterPresentationTypes();
+    TypeRegistry::Struct<CharacterSkinHolder>("CharacterSkinHolder");
+    TypeRegistry::Asset<CharacterSkinSO>("CharacterSkinSO");
     TypeRegistry::Component<PlayerSkin>("PlayerSkin");
+    TypeRegistry::Component<CharacterSelection>("CharacterSelection");
     TypeRegistry::Component<InputController>("InputController");
     TypeRegistry::Component<RopeCutter>("RopeCutter");
     RegisterAudio();
