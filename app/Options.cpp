@@ -46,6 +46,7 @@ bool ParsePref(const std::string& text, Options::PrefSetting& out) {
 const char* UsageText() {
     return "usage: burrow [--headless] [--mute] [--scene NAME] [--frames N]\n"
            "              [--prefs PATH] [--report OUT.json] [--input SCRIPT.json]\n"
+           "              [--record OUT.json]\n"
            "              [--screenshot FILE.png] [--content DIR] [--pref KEY=VALUE]...\n"
            "              [--rewarded grant|decline|after=SECONDS]\n"
            "       burrow check [DIR]\n"
@@ -58,6 +59,8 @@ const char* UsageText() {
            "  --prefs PATH      preferences store to use (default: the user's data folder)\n"
            "  --report OUT.json write what the run ended with as JSON\n"
            "  --input SCRIPT    play the touches and mouse drags of an input script\n"
+           "  --record OUT.json write the pointer as played as an input script; a window\n"
+           "                    then keeps the headless 1/60 s clock, so the script replays\n"
            "  --screenshot PNG  write the last frame (frame N of --frames) to a PNG\n"
            "  --content DIR     content folder (default: the one beside the sources)\n"
            "  --pref KEY=VALUE  store a preference (int or float) before the first scene\n"
@@ -118,6 +121,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
             if (!value(a, o.reportPath)) return false;
         } else if (a == "--input") {
             if (!value(a, o.inputScript)) return false;
+        } else if (a == "--record") {
+            if (!value(a, o.recordPath)) return false;
         } else if (a == "--screenshot") {
             if (!value(a, o.screenshot)) return false;
         } else if (a == "--content") {

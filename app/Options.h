@@ -18,6 +18,7 @@ struct Options {
     std::string prefsPath;    // empty: the user's data folder
     std::string reportPath;   // empty: no report
     std::string inputScript;  // empty: no scripted input
+    std::string recordPath;   // empty: the pointer is not recorded
     std::string screenshot;   // empty: no screenshot
     std::string contentRoot;  // empty: the built-in content folder
     std::string checkDir;     // for check: the content folder to check

@@ -12,6 +12,7 @@
 #include "app/Options.h"
 #include "app/Report.h"
 #include "app/RewardedProvider.h"
+#include "app/StateTrace.h"
 
 #include "engine/EngineSetup.h"
 #include "engine/content/Content.h"
@@ -19,10 +20,12 @@
 #include "engine/content/ProjectSettings.h"
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
+#include "engine/core/RunReport.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Screen.h"
 #include "engine/input/InputScript.h"
 #include "engine/input/InputScriptPlayer.h"
+#include "engine/input/InputScriptRecorder.h"
 #include "engine/platform/EventPump.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/WindowLoop.h"
@@ -30,6 +33,7 @@
 #include "engine/render/RenderModule.h"
 #include "engine/render/Screenshot.h"
 #include "game/Game.h"
+#include "game/session/StateHash.h"
 
 namespace {
 
@@ -146,6 +150,11 @@ int FinishRun(const app::Options& o, int code) {
         std::fprintf(stderr, "burrow: %s\n", error.c_str());
         if (code == 0) code = 1;
     }
+    if (const auto* recorder = engine::Engine::GetModule<engine::InputScriptRecorder>();
+        recorder != nullptr && !recorder->Write(o.recordPath, error)) {
+        std::fprintf(stderr, "burrow: %s\n", error.c_str());
+        if (code == 0) code = 1;
+    }
     if (!o.reportPath.empty() && !app::WriteReport(o.reportPath, code, error)) {
         std::fprintf(stderr, "burrow: %s\n", error.c_str());
         if (code == 0) code = 1;
@@ -167,6 +176,11 @@ int Run(const app::Options& o, const std::string& root) {
     if (!SetUpRun(o, root)) return FinishRun(o, 2);
     if (!AddInputScript(o.inputScript)) return FinishRun(o, 2);
     app::InstallRewardedProvider(o.rewarded);
+    if (!o.recordPath.empty()) {
+        engine::Engine::AddModule(std::make_unique<engine::InputScriptRecorder>());
+        if (!headless) engine::WindowLoop::SetFixedDelta(engine::Engine::kHeadlessFrame);
+    }
+    if (!o.reportPath.empty()) engine::Engine::AddModule(std::make_unique<app::StateTrace>());
 
     std::string error;
     if (!headless) {
@@ -222,6 +236,14 @@ int main(int argc, char** argv) {
         return 0;
     }
     const std::string root = ContentRoot(options);
+    engine::RunReport::AddField("StateTrace", [] {
+        std::string trace;
+        if (const auto* t = engine::Engine::GetModule<app::StateTrace>(); t != nullptr) {
+            for (std::uint64_t h : t->hashes())
+                trace += (trace.empty() ? "" : " ") + game::StateHash::Hex(h);
+        }
+        return engine::RunReport::Value(trace);
+    });
     if (options.mode == app::Options::Mode::Check) {
         // Checking uses the same type table as loading.
         engine::RegisterEngineTypes();

@@ -66,6 +66,7 @@
 #include "game/session/LevelController.h"
 #include "game/session/RecoveredLevelFlow.h"
 #include "game/session/RecoverySession.h"
+#include "game/session/StateHash.h"
 #include "game/session/TargetFPS.h"
 #include "game/ui/CharacterSelection.h"
 #include "game/ui/CharacterSkinSO.h"
@@ -261,6 +262,8 @@ void RegisterReportFields() {
     RunReport::AddField("Target", [] { return RunReport::Value(RecoverySession::Target()); });
     RunReport::AddField("Failed", [] { return RunReport::Value(RecoverySession::Failed()); });
     RunReport::AddField("Complete", [] { return RunReport::Value(RecoverySession::Complete()); });
+    RunReport::AddField("StateHash",
+                        [] { return RunReport::Value(StateHash::Hex(StateHash::Compute())); });
     RunReport::AddField("LevelName", [] {
         const GameManager* manager = GameManager::instance();
         const LevelController* levels =

@@ -448,12 +448,26 @@ std::optional<InputScript> InputScript::Parse(const std::string& text, const std
     }
     ScriptReader r(fileName);
     std::vector<Entry> entries;
+    int screenWidth = 0, screenHeight = 0;
     if (!doc.is_object()) {
         r.Fail("", "expected an object with \"frames\", got " + JsonKind(doc));
     } else {
-        r.Keys(doc, "", {"frames", "space"});
+        r.Keys(doc, "", {"frames", "space", "screen"});
         std::uint8_t scriptSpace = 0;
         r.Space(doc, "", 0, scriptSpace);
+        if (const auto screen = doc.find("screen"); screen != doc.end() && !r.failed()) {
+            if (!screen->is_array() || screen->size() != 2) {
+                r.Fail("/screen", "expected [width, height] in pixels, got " + JsonKind(*screen));
+            } else {
+                const json size{{"w", (*screen)[0]}, {"h", (*screen)[1]}};
+                std::int64_t w = 0, h = 0;
+                if (r.Integer(size, "w", "/screen", 1, 100000, w) &&
+                    r.Integer(size, "h", "/screen", 1, 100000, h)) {
+                    screenWidth = static_cast<int>(w);
+                    screenHeight = static_cast<int>(h);
+                }
+            }
+        }
         const auto frames = doc.find("frames");
         if (r.failed()) {
         } else if (frames == doc.end()) {
@@ -527,6 +541,8 @@ std::optional<InputScript> InputScript::Parse(const std::string& text, const std
         script.maxOverlap_ = std::max(script.maxOverlap_, static_cast<std::size_t>(open));
     }
     script.entries_ = std::move(entries);
+    script.screenWidth_ = screenWidth;
+    script.screenHeight_ = screenHeight;
     return script;
 }
 

@@ -27,7 +27,9 @@ namespace engine {
 // "frames" frames and releases there one frame later ("with" defaults to "mouse", "id" to 0).
 // Points are screen pixels with y up from the bottom unless a "space" says otherwise, on the
 // event or for the whole script; other spaces are registered by the program (RegisterSpace)
-// and turned into pixels as the events play. Unknown keys are errors.
+// and turned into pixels as the events play. "screen": [width, height] says which screen the
+// pixels were taken on (a recording does): on another size they are scaled to it. Unknown keys
+// are errors.
 class InputScript {
 public:
     // Limits of what a run can play: frames that a 32-bit counter holds (over a year at 60
@@ -81,11 +83,15 @@ public:
     std::int64_t lastFrame() const { return lastFrame_; }
     // The most entries acting on one frame, so that a player can reserve its room once.
     std::size_t maxOverlap() const { return maxOverlap_; }
+    // The screen the pixels were taken on; 0 x 0 when the script does not say.
+    int screenWidth() const { return screenWidth_; }
+    int screenHeight() const { return screenHeight_; }
 
 private:
     std::vector<Entry> entries_;
     std::int64_t lastFrame_ = 0;
     std::size_t maxOverlap_ = 0;
+    int screenWidth_ = 0, screenHeight_ = 0;
 };
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "engine/core/Screen.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 
@@ -35,6 +36,13 @@ void InputScriptPlayer::PollEvents() {
 
 bool InputScriptPlayer::Point(const Entry& e, Vector2 point, bool touch, TouchPhase phase) {
     Vector2 pixel;
+    if (e.space == 0 && script_.screenWidth() > 0 &&
+        (Screen::width() != script_.screenWidth() || Screen::height() != script_.screenHeight())) {
+        // Pixels of another screen size land where they were on that screen.
+        point.x *= static_cast<float>(Screen::width()) / static_cast<float>(script_.screenWidth());
+        point.y *=
+            static_cast<float>(Screen::height()) / static_cast<float>(script_.screenHeight());
+    }
     if (!InputScript::PlacePoint(e.space, point, pixel)) {
         if (!warned_) {
             std::fprintf(stderr,

@@ -23,6 +23,8 @@ using Clock = std::chrono::steady_clock;
 // A frame after a stall (a debugger, a dragged window, a background tab) counts as at most this.
 constexpr double kLongestFrame = 0.25;
 
+double g_fixedDelta = 0.0;
+
 struct LoopState {
     std::int64_t maxFrames = -1;
     std::int64_t frames = 0;
@@ -56,7 +58,7 @@ bool Pass(LoopState& s) {
     s.frameStart = Clock::now();
     const double delta = std::chrono::duration<double>(s.frameStart - s.last).count();
     s.last = s.frameStart;
-    Engine::Frame(std::min(delta, kLongestFrame));
+    Engine::Frame(g_fixedDelta > 0.0 ? g_fixedDelta : std::min(delta, kLongestFrame));
     Platform::SwapBuffers();
     ++s.frames;
     return true;
@@ -84,6 +86,10 @@ void BrowserFrame() {
 #endif
 
 }  // namespace
+
+void WindowLoop::SetFixedDelta(double seconds) {
+    g_fixedDelta = seconds > 0.0 ? seconds : 0.0;
+}
 
 int WindowLoop::Run(std::int64_t maxFrames, Finish finish) {
 #ifdef __EMSCRIPTEN__

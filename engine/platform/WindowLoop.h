@@ -22,6 +22,9 @@ public:
     // up (EventPump among them). In the browser it returns at once to hand control back to the
     // page; finish then runs after the last frame and the program exits with what it returns.
     static int Run(std::int64_t maxFrames = -1, Finish finish = nullptr);
+    // Seconds of game time each frame advances instead of the real time it took; 0 (the
+    // default) for real time. A recorded session keeps the headless clock so that it replays.
+    static void SetFixedDelta(double seconds);
 };
 
 }  // namespace engine

@@ -126,6 +126,45 @@ templates/levels/Unlisted.json: : a level template that no LevelController of sc
 ROWS
     [ "$(grep -c '^templates/levels/' "$work/out")" = 6 ] || { cat "$work/out"; fail "expected six errors"; }
     ;;
+  determinism)
+    # Every shipped level, played from its winning script by two processes, reaches the same
+    # state hash at every 60th frame.
+    "$burrow" --headless --scene Gameplay --frames 3 --prefs "$work/count.db" --report "$work/count.json" \
+      || fail "exit code $?"
+    count=$(sed -n 's/.*"LevelCount": \([0-9]*\).*/\1/p' "$work/count.json")
+    [ "${count:-0}" -gt 0 ] || { cat "$work/count.json"; fail "no levels"; }
+    for ((i = 0; i < count; i++)); do
+      script="$content/input/level$((i + 1))_win.json"
+      input=()
+      [ -f "$script" ] && input=(--input "$script")
+      for run in a b; do
+        rm -f "$work/p$run.db"
+        "$burrow" --headless --scene Gameplay --frames 480 --prefs "$work/p$run.db" \
+          --pref Recovery.Level=$i "${input[@]}" --report "$work/$run.json" || fail "level $((i + 1)) run $run: exit code $?"
+      done
+      a=$(grep '"StateTrace"' "$work/a.json")
+      [ "$(echo "$a" | wc -w)" = 9 ] || { cat "$work/a.json"; fail "level $((i + 1)): expected 8 hashes"; }
+      [ "$a" = "$(grep '"StateTrace"' "$work/b.json")" ] || { diff "$work/a.json" "$work/b.json"; fail "level $((i + 1)) differs between two runs"; }
+    done
+    ;;
+  record_replay)
+    # A run recorded with --record replays from the recording to the same outcome and state.
+    "$burrow" --headless --scene Gameplay --frames 200 --prefs "$work/a.db" \
+      --input "$content/input/level1_win.json" --record "$work/rec.json" --report "$work/a.json" \
+      || fail "recording: exit code $?"
+    "$burrow" --headless --scene Gameplay --frames 200 --prefs "$work/b.db" \
+      --input "$work/rec.json" --report "$work/b.json" || fail "replay: exit code $?"
+    expect_line "$work/b.json" '"Outcome": "Complete"'
+    for key in Outcome StateHash StateTrace; do
+      [ "$(grep "\"$key\"" "$work/a.json")" = "$(grep "\"$key\"" "$work/b.json")" ] \
+        || { diff "$work/a.json" "$work/b.json"; fail "$key differs"; }
+    done
+    # A recording that cannot be written fails the run, naming it.
+    "$burrow" --headless --scene Gameplay --frames 5 --prefs "$work/a.db" \
+      --record "$work/no/such/folder/rec.json" 2> "$work/err"
+    [ "$?" = 1 ] || fail "an unwritable recording passed"
+    grep -qF "$work/no/such/folder/rec.json" "$work/err" || { cat "$work/err"; fail "the file is not named"; }
+    ;;
   bad_input)
     # Every input script the game cannot play: exit 2, one message naming the file, the place and
     # what was expected, and nothing run. Each row: file name, its text, the message.

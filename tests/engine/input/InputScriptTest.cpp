@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Screen.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputModule.h"
@@ -113,6 +114,22 @@ TEST(InputScriptTest, AMouseDragPressesMovesAndReleasesOneFrameAfterArriving) {
     EXPECT_EQ(seen, (std::vector<std::string>{"1@100", "1@200", "1@300", "0@300"}));
 }
 
+// Pixels taken on another screen size land where they were on that screen.
+TEST(InputScriptTest, PixelsOfAnotherScreenSizeAreScaled) {
+    std::string error;
+    auto script = InputScript::Parse(
+        R"({"screen": [270, 480], "frames": [{"frame": 1, "mouse": {"x": 100, "y": 30}}]})",
+        "small.json", error);
+    ASSERT_TRUE(script.has_value()) << error;
+    testkit::Harness harness{testkit::Harness::Options{"", false}};
+    harness.EmptyScene();
+    Screen::SetSize(540, 960);
+    Engine::AddModule(std::make_unique<InputModule>());
+    Engine::AddModule(std::make_unique<InputScriptPlayer>(std::move(*script)));
+    harness.Step();
+    EXPECT_EQ(Input::mousePosition().XY(), Vector2(200, 60));
+}
+
 struct Malformed {
     const char* name;
     std::string text;
@@ -200,6 +217,8 @@ INSTANTIATE_TEST_SUITE_P(
         Malformed{"UnknownSpace",
                   R"({"frames": [{"frame": 1, "mouse": {"x": 1, "y": 2, "space": "moon"}}]})",
                   "/frames/0/mouse/space", "expected one of \"screen\""},
+        Malformed{"ScreenNotAPair", R"({"screen": [540], "frames": []})", "/screen",
+                  "expected [width, height] in pixels"},
         Malformed{"UnknownScriptSpace", R"({"space": 3, "frames": []})", "/space",
                   "expected one of \"screen\""}),
     [](const auto& p) { return std::string(p.param.name); });
