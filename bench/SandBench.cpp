@@ -390,7 +390,7 @@ private:
 // 0 nowhere, 1 in three rows on the near half of the plane, beside the bodies, 2 in three rows
 // on the far half, under them, so that they fall into the trenches. With range(1) 1 every body
 // is kept awake, so that each frame simulates all thirty; with 0 they sleep once at rest. The
-// counter "awake" is the mean number of bodies simulated per frame. range(2) 0 has spheres meet
+// counter "awake" is the mean number of bodies simulated per frame. range(2) 0 has the bodies meet
 // the sand through Bullet's general convex-against-concave path instead of the world's own.
 void BM_PhysicsFrame(benchmark::State& state) {
     const int where = static_cast<int>(state.range(0));
@@ -549,7 +549,7 @@ void PrintFigures(const FigureReporter& reporter) {
     frame("physics_frame_at_rest", "0/0/1", nullptr);
     frame("physics_frame_at_rest_digging_beside", "1/0/1", "0/0/1");
     frame("physics_frame_at_rest_digging_under", "2/0/1", "0/0/1");
-    // The same frames with Bullet's general path for the spheres' sand contacts.
+    // The same frames with Bullet's general path for the bodies' sand contacts.
     frame("physics_frame_bullet_path", "0/1/0", nullptr);
     frame("physics_frame_digging_bullet_path", "2/1/0", "0/1/0");
     frame("physics_frame_at_rest_bullet_path", "0/0/0", nullptr);

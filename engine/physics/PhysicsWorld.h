@@ -39,8 +39,8 @@ public:
     bool queriesHitTriggers() const { return queriesHitTriggers_; }
     void SetQueriesHitTriggers(bool hit) { queriesHitTriggers_ = hit; }
 
-    // Spheres and capsules meet the sand through the world's own contact algorithm (true, the
-    // default) or through Bullet's general one (false), to compare the two.
+    // Spheres, capsules and boxes meet the sand through the world's own contact algorithm (true,
+    // the default) or through Bullet's general one (false), to compare the two.
     void UseOwnSandContacts(bool own);
 
     // Builds what components added or changed since the last step (queries call it).

@@ -7,6 +7,7 @@
 #include <BulletCollision/CollisionDispatch/btCollisionObject.h>
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
+#include <BulletCollision/CollisionShapes/btBoxShape.h>
 #include <BulletCollision/CollisionShapes/btCapsuleShape.h>
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <BulletCollision/CollisionShapes/btSphereShape.h>
@@ -69,6 +70,96 @@ bool CellInReach(const Reach& r, btScalar reach2, btScalar x0, btScalar x1, btSc
     return high >= r.low.y() - rise && low <= r.high.y() + rise;
 }
 
+// The grid as the heightfield hands out its corners: local positions of grid vertex (x, z).
+struct GridCorners {
+    const MeshShape::Grid& grid;
+    btVector3 scale;
+    btScalar halfWidth;
+    btScalar halfLength;
+
+    btVector3 operator()(int x, int z) const {
+        btVector3 v(
+            (-halfWidth) + btScalar(x),
+            grid.heights[static_cast<std::size_t>(z) * static_cast<std::size_t>(grid.width) +
+                         static_cast<std::size_t>(x)] -
+                grid.centreHeight,
+            (-halfLength) + btScalar(z));
+        return v * scale;
+    }
+};
+
+// Contacts of a box with the sand: each corner of the box against the triangle under it, and
+// each sand vertex that pokes into the box deeper than its corners reach (a rim or a ridge under
+// a face). Triangle by triangle, a box's face finds a new point of contact under each triangle
+// every step, so its contacts wander and a box never rests; these stay on the same features.
+void BoxContacts(const btBoxShape& box, const btTransform& toSand, const btTransform& sandWorld,
+                 const GridCorners& at, btScalar threshold, btManifoldResult& result) {
+    const btVector3 half = box.getHalfExtentsWithMargin();
+    const MeshShape::Grid& grid = at.grid;
+    btScalar deepest = threshold;
+    for (int i = 0; i < 8; ++i) {
+        const btVector3 local((i & 1) != 0 ? half.x() : -half.x(),
+                              (i & 2) != 0 ? half.y() : -half.y(),
+                              (i & 4) != 0 ? half.z() : -half.z());
+        const btVector3 c = toSand * local;
+        const btScalar gx = c.x() / at.scale.x() + at.halfWidth;
+        const btScalar gz = c.z() / at.scale.z() + at.halfLength;
+        if (!(gx >= 0) || !(gz >= 0) || gx >= btScalar(grid.width - 1) ||
+            gz >= btScalar(grid.length - 1)) {
+            continue;
+        }
+        const int x = static_cast<int>(gx);
+        const int z = static_cast<int>(gz);
+        const btScalar fx = gx - btScalar(x);
+        const btScalar fz = gz - btScalar(z);
+        btVector3 v0, v1, v2;
+        if (grid.flipQuadEdges) {
+            if (fz >= fx) {
+                v0 = at(x, z), v1 = at(x, z + 1), v2 = at(x + 1, z + 1);
+            } else {
+                v0 = at(x, z), v1 = at(x + 1, z + 1), v2 = at(x + 1, z);
+            }
+        } else if (fx + fz <= 1) {
+            v0 = at(x, z), v1 = at(x, z + 1), v2 = at(x + 1, z);
+        } else {
+            v0 = at(x + 1, z), v1 = at(x, z + 1), v2 = at(x + 1, z + 1);
+        }
+        btVector3 n = (v1 - v0).cross(v2 - v0);
+        if (n.length2() <= btScalar(1e-12f)) continue;
+        n.normalize();
+        if (n.y() < 0) n = -n;
+        const btScalar d = (c - v0).dot(n);
+        if (d >= threshold) continue;
+        deepest = std::min(deepest, d);
+        result.addContactPoint(sandWorld.getBasis() * n, sandWorld * (c - n * d), d);
+    }
+    // Sand vertices inside the box.
+    btVector3 lo, hi;
+    box.getAabb(toSand, lo, hi);
+    const int x0 = std::max(static_cast<int>(std::floor(lo.x() / at.scale.x() + at.halfWidth)), 0);
+    const int x1 =
+        std::min(static_cast<int>(std::ceil(hi.x() / at.scale.x() + at.halfWidth)), grid.width - 1);
+    const int z0 = std::max(static_cast<int>(std::floor(lo.z() / at.scale.z() + at.halfLength)), 0);
+    const int z1 = std::min(static_cast<int>(std::ceil(hi.z() / at.scale.z() + at.halfLength)),
+                            grid.length - 1);
+    const btScalar poke = deepest - btScalar(0.005f);
+    for (int z = z0; z <= z1; ++z) {
+        for (int x = x0; x <= x1; ++x) {
+            const btVector3 v = at(x, z);
+            if (v.y() < lo.y() || v.y() > hi.y()) continue;
+            const btVector3 q = toSand.invXform(v);
+            const btVector3 inside = half - q.absolute();
+            if (inside.x() <= 0 || inside.y() <= 0 || inside.z() <= 0) continue;
+            const int k = inside.minAxis();
+            if (-inside[k] >= poke) continue;
+            btVector3 face(0, 0, 0);
+            face[k] = q[k] < 0 ? btScalar(-1) : btScalar(1);
+            const btVector3 normal = sandWorld.getBasis() * (toSand.getBasis() * (-face));
+            result.addContactPoint(normal, sandWorld * v, -inside[k]);
+        }
+    }
+}
+
 }  // namespace
 
 SandContactAlgorithm::SandContactAlgorithm(const btCollisionAlgorithmConstructionInfo& ci,
@@ -109,6 +200,18 @@ void SandContactAlgorithm::processCollision(const btCollisionObjectWrapper* body
 
     const btTransform toSand =
         sandWrap->getWorldTransform().inverse() * convexWrap->getWorldTransform();
+    if (convex->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+        const MeshShape::Grid grid = mesh->grid();
+        const GridCorners at{grid, field->getLocalScaling(),
+                             btScalar(grid.width - 1) / btScalar(2.0),
+                             btScalar(grid.length - 1) / btScalar(2.0)};
+        BoxContacts(
+            static_cast<const btBoxShape&>(*convex), toSand, sandWrap->getWorldTransform(), at,
+            manifold_->getContactBreakingThreshold() + result->m_closestPointDistanceThreshold,
+            *result);
+        result->refreshContactPoints();
+        return;
+    }
     Reach reach;
     if (!SegmentOf(*convex, toSand, reach)) return;
     // The box Bullet's own path tests each triangle against, and the distance within which its
@@ -249,7 +352,8 @@ btCollisionAlgorithm* SandContactAlgorithm::CreateFunc::CreateCollisionAlgorithm
 void SandContactAlgorithm::Install(btCollisionDispatcher& dispatcher,
                                    btCollisionConfiguration& config, bool own) {
     g_createSwapped.m_swapped = true;
-    for (const int type : {int(SPHERE_SHAPE_PROXYTYPE), int(CAPSULE_SHAPE_PROXYTYPE)}) {
+    for (const int type :
+         {int(SPHERE_SHAPE_PROXYTYPE), int(CAPSULE_SHAPE_PROXYTYPE), int(BOX_SHAPE_PROXYTYPE)}) {
         const int sand = TERRAIN_SHAPE_PROXYTYPE;
         dispatcher.registerCollisionCreateFunc(
             type, sand, own ? &g_create : config.getCollisionAlgorithmCreateFunc(type, sand));

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "engine/core/Destroy.h"
@@ -131,6 +132,35 @@ TEST_F(PhysicsTest, PhysicsSandBoxesComeToRestAndSleep) {
             << "box " << i << " moves at " << boxes[i]->velocity().Magnitude() << " m/s";
     }
 }
+
+// A 1 m box set down on sand lying flat, at each yaw, on the flat and at the foot of a trench's
+// slope with its near edge on the slope; the yaws put its corners on different triangle edges.
+// Each must be asleep within 3 s (the last 2 s of them still).
+class PhysicsSandBoxSleep : public PhysicsTest,
+                            public ::testing::WithParamInterface<std::tuple<float, bool>> {};
+
+TEST_P(PhysicsSandBoxSleep, ABoxAtAnyYawSleepsWithinThreeSeconds) {
+    const auto [yaw, onSlope] = GetParam();
+    // A trench 1 m deep.
+    SandGrid sand(129, 20.0f, -1.0f);
+    sand.object().transform().SetRotation(engine::Quaternion::Identity());
+    StepFixed(1);
+    sand.DigAndUpload({-9, 6}, {9, 6}, 1.4f);
+    const Vector3 at = onSlope ? Vector3(1, -0.45f, 5.5f) : Vector3(1, 0.55f, -4);
+    engine::BoxCollider& box = Box(at, {1, 1, 1});
+    box.transform().SetRotation(engine::Quaternion::Euler(0, yaw, 0));
+    Rigidbody& body = *box.gameObject().AddComponent<Rigidbody>();
+    double asleepAt = -1.0;
+    for (int i = 0; i < 150 && asleepAt < 0.0; ++i) {
+        StepFixed(1);
+        if (body.IsSleeping()) asleepAt = 0.02 * (i + 1);
+    }
+    EXPECT_GE(asleepAt, 0.0) << "still moving at " << body.velocity().Magnitude() << " m/s";
+}
+
+INSTANTIATE_TEST_SUITE_P(YawsFlatAndSloped, PhysicsSandBoxSleep,
+                         ::testing::Combine(::testing::Values(0.0f, 10.0f, 20.0f, 30.0f, 45.0f),
+                                            ::testing::Bool()));
 
 // The path of a ball rolling through a trench of several strokes, with the strokes dug before
 // the collider is first built or one by one into the built collider.
