@@ -121,8 +121,8 @@ std::unique_ptr<UiGlBackend> UiGlBackend::Create(std::string& error) {
     glBindVertexArray(b->vao_);
     glBindBuffer(GL_ARRAY_BUFFER, b->vbo_);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b->ibo_);
-    const auto stride = static_cast<GLsizei>(sizeof(UiVertex));
-    auto attrib = [stride](GLuint index, GLint size, std::size_t offset) {
+    constexpr auto stride = static_cast<GLsizei>(sizeof(UiVertex));
+    auto attrib = [](GLuint index, GLint size, std::size_t offset) {
         glEnableVertexAttribArray(index);
         glVertexAttribPointer(index, size, GL_FLOAT, GL_FALSE, stride,
                               reinterpret_cast<const void*>(offset));
