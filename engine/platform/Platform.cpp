@@ -51,6 +51,8 @@ struct OffscreenState {
     GLuint depth = 0;
     int width = 0;
     int height = 0;
+    // Set after the last frame's commands; waited for after the next frame's.
+    GLsync fence = nullptr;
 };
 
 WindowState g_window;
@@ -276,6 +278,7 @@ void Platform::Close() {
     OffscreenState& o = g_offscreen;
 #ifndef __EMSCRIPTEN__
     if (o.context != EGL_NO_CONTEXT) {
+        if (o.fence != nullptr) glDeleteSync(o.fence);
         glDeleteFramebuffers(1, &o.framebuffer);
         glDeleteRenderbuffers(1, &o.color);
         glDeleteRenderbuffers(1, &o.depth);
@@ -310,6 +313,20 @@ void Platform::ResizeOffscreen(int width, int height) {
 
 void Platform::SwapBuffers() {
     if (g_window.window != nullptr) SDL_GL_SwapWindow(g_window.window);
+}
+
+void Platform::FinishOffscreenFrame() {
+#ifndef __EMSCRIPTEN__
+    OffscreenState& o = g_offscreen;
+    if (o.context == EGL_NO_CONTEXT) return;
+    // Nothing presents an offscreen frame, so nothing waits for one either: the driver would
+    // queue every frame's commands and memory would grow without end. One frame may be in flight.
+    if (o.fence != nullptr) {
+        glClientWaitSync(o.fence, GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000ull);
+        glDeleteSync(o.fence);
+    }
+    o.fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+#endif
 }
 
 void Platform::SetSwapInterval(int interval) {

@@ -40,6 +40,9 @@ public:
 
     // Shows the frame drawn into the window; nothing for an offscreen context.
     static void SwapBuffers();
+    // Ends a frame drawn into the offscreen framebuffer: waits for the one before it, so that
+    // frames never queue up in the driver. Does nothing without an offscreen context.
+    static void FinishOffscreenFrame();
     // 0 presents at once, 1 waits for every vertical blank; a no-op without a window.
     static void SetSwapInterval(int interval);
 

@@ -38,14 +38,22 @@ std::uint32_t SeedOf(const std::string& name) {
 }
 
 void SendCollision(GameObject& receiver, GameObject& other) {
-    std::vector<Ref<Component>> targets;
-    targets.reserve(receiver.components().size());
+    // One list reused from message to message; a message sent from inside one gets its own.
+    static std::vector<Ref<Component>> shared;
+    static bool busy = false;
+    std::vector<Ref<Component>> own;
+    const bool outer = !busy;
+    std::vector<Ref<Component>>& targets = outer ? shared : own;
+    busy = true;
+    targets.clear();
     for (const auto& c : receiver.components())
         targets.emplace_back(c.get());
     for (const Ref<Component>& c : targets) {
         if (!c || !c->isActiveAndEnabled()) continue;
         c->OnParticleCollision(other);
     }
+    targets.clear();
+    if (outer) busy = false;
 }
 
 }  // namespace
@@ -67,34 +75,51 @@ std::vector<ParticleSystem*> ParticleSystem::Active() {
     return out;
 }
 
-std::vector<ParticleSystem*> ParticleSystem::Family(bool withChildren) {
-    if (!withChildren) return {this};
+namespace {
+
+template <class F>
+void VisitSystems(const GameObject& go, F& f) {
+    for (const auto& c : go.components()) {
+        if (auto* ps = dynamic_cast<ParticleSystem*>(c.get())) f(*ps);
+    }
+    const Transform& t = go.transform();
+    for (std::size_t i = 0; i < t.childCount(); ++i)
+        VisitSystems(t.GetChild(i).gameObject(), f);
+}
+
+}  // namespace
+
+template <class F>
+void ParticleSystem::ForFamily(bool withChildren, F&& f) {
+    if (!withChildren) {
+        f(*this);
+        return;
+    }
     // Inactive children too: a parent played before its children are shown still leads them.
-    return GetComponentsInChildren<ParticleSystem>(true);
+    VisitSystems(gameObject(), f);
 }
 
 void ParticleSystem::Play(bool withChildren) {
-    for (ParticleSystem* ps : Family(withChildren)) {
-        if (ps->playing_) continue;
-        ps->playing_ = true;
-        ps->emitting_ = true;
-        ps->time_ = 0.0f;
-        ps->emitDebt_ = 0.0f;
-        ps->cycleStart_ = true;
-    }
+    ForFamily(withChildren, [](ParticleSystem& ps) {
+        if (ps.playing_) return;
+        ps.playing_ = true;
+        ps.emitting_ = true;
+        ps.time_ = 0.0f;
+        ps.emitDebt_ = 0.0f;
+        ps.cycleStart_ = true;
+    });
 }
 
 void ParticleSystem::Stop(bool withChildren, ParticleSystemStopBehavior behavior) {
-    for (ParticleSystem* ps : Family(withChildren)) {
-        ps->playing_ = false;
-        ps->emitting_ = false;
-        if (behavior == ParticleSystemStopBehavior::StopEmittingAndClear) ps->particles_.clear();
-    }
+    ForFamily(withChildren, [behavior](ParticleSystem& ps) {
+        ps.playing_ = false;
+        ps.emitting_ = false;
+        if (behavior == ParticleSystemStopBehavior::StopEmittingAndClear) ps.particles_.clear();
+    });
 }
 
 void ParticleSystem::Clear(bool withChildren) {
-    for (ParticleSystem* ps : Family(withChildren))
-        ps->particles_.clear();
+    ForFamily(withChildren, [](ParticleSystem& ps) { ps.particles_.clear(); });
 }
 
 void ParticleSystem::Emit(int count) {
@@ -247,7 +272,10 @@ void ParticleSystem::Step(float dt) {
     Vector3 gravity(0.0f, -kGravity * gravityModifier_, 0.0f);
     if (!world) gravity = Quaternion::Inverse(transform().rotation()) * gravity;
     const bool collide = collision_.enabled && static_cast<bool>(Hook());
+    // The scratch list moves out while messages go, since a receiver may destroy this system.
     std::vector<Ref<GameObject>> hits;
+    hits.swap(hitScratch_);
+    hits.clear();
 
     std::size_t kept = 0;
     for (std::size_t i = 0; i < particles_.size(); ++i) {
@@ -288,14 +316,17 @@ void ParticleSystem::Step(float dt) {
     particles_.resize(kept);
 
     // Messages go out after the step, so that a receiver may stop or destroy this system.
-    if (hits.empty()) return;
-    const Ref<GameObject> self(&gameObject());
-    for (const Ref<GameObject>& h : hits) {
-        if (!h || !self) continue;
-        const CollisionSourceScope source(self.get());
-        SendCollision(*self, *h);
-        if (h && self) SendCollision(*h, *self);
+    const Ref<ParticleSystem> alive(this);
+    if (!hits.empty()) {
+        const Ref<GameObject> self(&gameObject());
+        for (const Ref<GameObject>& h : hits) {
+            if (!h || !self) continue;
+            const CollisionSourceScope source(self.get());
+            SendCollision(*self, *h);
+            if (h && self) SendCollision(*h, *self);
+        }
     }
+    if (alive) hitScratch_.swap(hits);
 }
 
 Vector3 ParticleSystem::WorldPosition(const Particle& p) const {

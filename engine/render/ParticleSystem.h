@@ -182,7 +182,12 @@ public:
     void ClampToBudget();
 
 private:
-    std::vector<ParticleSystem*> Family(bool withChildren);
+    // Calls f on this system and, withChildren, on every system below it (inactive ones too),
+    // in hierarchy order, without building a list.
+    template <class F>
+    void ForFamily(bool withChildren, F&& f);
+    // The objects hit during the last step, kept for its capacity.
+    std::vector<Ref<GameObject>> hitScratch_;
     void EmitOne();
     void Step(float dt);
     Matrix4x4 SimulationToWorld() const;

@@ -101,6 +101,7 @@ void RenderModule::Render() {
             Screenshot::Fail("glReadPixels failed");
         }
     }
+    if (!Platform::hasWindow()) Platform::FinishOffscreenFrame();
 }
 
 }  // namespace engine
