@@ -3,8 +3,8 @@
 
 #include <filesystem>
 
-#include "engine/content/Content.h"
 #include "engine/EngineSetup.h"
+#include "engine/content/Content.h"
 #include "engine/content/ContentCheck.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneManager.h"
