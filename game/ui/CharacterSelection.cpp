@@ -12,6 +12,7 @@
 #include "game/session/SaveManager.h"
 #include "game/ui/CharacterSkinSO.h"
 #include "game/ui/PlayerSkin.h"
+#include "game/ui/RecoveryUI.h"
 
 namespace game {
 
@@ -56,6 +57,10 @@ void CharacterSelection::BindRecoveredUI() {
     Deactivate(*safe, "RawImage");
     Deactivate(*safe, "PlayerBall (1)");
     Deactivate(*safe, "Player 1");
+    if (engine::Button* close = ComponentAt<engine::Button>(*safe, "CloseButton")) {
+        close->onClick = engine::PersistentEvent();
+        close->onClick.AddListener([] { RecoveryUI::SetCustomization(false); });
+    }
 }
 
 void CharacterSelection::Awake() {

@@ -22,10 +22,12 @@
 #include "engine/ui/StandaloneInputModule.h"
 #include "engine/ui/Text.h"
 #include "game/audio/SoundManager.h"
+#include "game/powerups/PowerUpUI.h"
 #include "game/presentation/RecoveredEffects.h"
 #include "game/sand/Level.h"
 #include "game/session/RecoverySession.h"
 #include "game/session/SaveManager.h"
+#include "game/ui/CharacterSelection.h"
 #include "game/ui/RecoveredButtonAudio.h"
 #include "game/ui/RecoveredResultPanel.h"
 #include "game/ui/UIController.h"
@@ -76,29 +78,6 @@ engine::GameObject* DirectChild(const engine::GameObject& go, const std::string&
     return nullptr;
 }
 
-// A component of a registered type on go or an active parent, by the registered name: the
-// wiring meets types of other parts only through their names.
-bool HasTypeInParent(const engine::GameObject& go, const char* typeName) {
-    const engine::TypeInfo* type = engine::TypeRegistry::Find(typeName);
-    if (type == nullptr) return false;
-    for (const engine::GameObject* g = &go; g != nullptr; g = g->parentObject()) {
-        if (!g->activeInHierarchy()) continue;
-        for (const auto& c : g->components()) {
-            if (type->IsInstance(*c)) return true;
-        }
-    }
-    return false;
-}
-
-// Calls a registered method on every component of a registered type under root.
-void InvokeOnType(engine::GameObject& root, const char* typeName, const char* method) {
-    const engine::TypeInfo* type = engine::TypeRegistry::Find(typeName);
-    if (type == nullptr) return;
-    for (engine::Component* c : root.GetComponentsInChildren<engine::Component>(true)) {
-        if (type->IsInstance(*c)) type->InvokeMethod(*c, method);
-    }
-}
-
 bool ParsesAsInt(const std::string& text) {
     int value = 0;
     const char* end = text.data() + text.size();
@@ -139,7 +118,7 @@ void ProcessCanvas(RecoveryUI& ui, engine::Canvas& canvas) {
         }
     }
     for (engine::Image* image : go.GetComponentsInChildren<engine::Image>(true)) {
-        if (HasTypeInParent(image->gameObject(), "PowerUpUI")) continue;
+        if (image->gameObject().GetComponentInParent<PowerUpUI>() != nullptr) continue;
         const engine::Texture* sprite = image->sprite.get();
         if (sprite == nullptr) continue;
         if (Lower(sprite->name()).find("video") != std::string::npos ||
@@ -168,7 +147,8 @@ void ProcessCanvas(RecoveryUI& ui, engine::Canvas& canvas) {
         panel->Prepare();
     }
     if (engine::GameObject* c = ui.custom.get()) {
-        InvokeOnType(*c, "CharacterSelection", "BindRecoveredUI");
+        if (CharacterSelection* shop = c->GetComponent<CharacterSelection>())
+            shop->BindRecoveredUI();
         c->SetActive(false);
     }
 }
@@ -311,7 +291,8 @@ void RecoveryUI::ResetLevelUI() {
         if (engine::GameObject* h = ui->hud.get()) h->SetActive(true);
         for (engine::Scene* scene : Scenes()) {
             for (const auto& root : scene->roots()) {
-                InvokeOnType(*root, "PowerUpUI", "ResetForLevel");
+                for (PowerUpUI* bar : root->GetComponentsInChildren<PowerUpUI>(true))
+                    bar->ResetForLevel();
                 for (UIController* c : root->GetComponentsInChildren<UIController>(true))
                     c->InitilizeUI();
             }
