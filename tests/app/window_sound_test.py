@@ -4,14 +4,16 @@
     window_sound_test.py BURROW CONTENT_DIR [--expect-win-sound]
 
 Plays level 1's winning drag in a window three times: with the sound effects on (the music
-off, so that only effects sound), the digging loop is heard while the drag digs; with both
-switches off the output is silent from start to end; with --mute no sound device is opened.
-With --expect-win-sound a sound must also follow the digging (the win sound). Exits 77 (skip)
+off, so that only effects sound), the digging loop is heard while the drag digs and the win's
+bell chord after it; with both switches off the output is silent from start to end; with
+--mute no sound device is opened.
+With --expect-win-sound the win's bell chord must ring after the digging. Exits 77 (skip)
 when Xvfb or SDL's disk driver is not there.
 """
 
 import array
 import json
+import math
 import os
 import shutil
 import subprocess
@@ -44,10 +46,45 @@ def spans(samples, window=480):
     return out
 
 
+def tone_energy(samples, start, count, freq):
+    """Goertzel power of one frequency over count frames of the left channel."""
+    w = 2.0 * math.pi * freq / RATE
+    c = 2.0 * math.cos(w)
+    s1 = s2 = 0.0
+    for k in range(start, start + count):
+        s0 = samples[2 * k] + c * s1 - s2
+        s2, s1 = s1, s0
+    return (s1 * s1 + s2 * s2 - c * s1 * s2) / count
+
+
+def win_chord(samples, window=4800):
+    """Start (s) of the first 0.3 s in which the win's bell chord (C6, E6 and G6 together, each
+    well above the notes between them) rings, or None."""
+    chord = [1046.5, 1318.5, 1568.0]
+    between = [1108.7, 1396.9, 1480.0]  # C#6, F6, F#6: not in the chord
+    run_start, ringing = None, 0
+    for start in range(0, len(samples) // 2 - window, window):
+        on = [tone_energy(samples, start, window, f) for f in chord]
+        off = max(tone_energy(samples, start, window, f) for f in between)
+        if min(on) > 1e-7 and min(on) > 4.0 * off:
+            ringing += 1
+            if run_start is None:
+                run_start = start / RATE
+            if ringing >= 3:
+                return run_start
+        else:
+            run_start, ringing = None, 0
+    return None
+
+
 def run(burrow, content, work, name, extra, frames=FRAMES, won=True):
     raw = os.path.join(work, name + ".raw")
     report = os.path.join(work, name + ".json")
     env = dict(os.environ, SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=raw)
+    # Under AddressSanitizer a window run ends with leaks reported inside the system's D-Bus
+    # library (SDL's video start-up, muted or not); the headless tests still look for ours.
+    asan = env.get("ASAN_OPTIONS", "")
+    env["ASAN_OPTIONS"] = (asan + ":" if asan else "") + "detect_leaks=0"
     cmd = ["xvfb-run", "-a", "-s", "-screen 0 720x1280x24", burrow, "--scene", "Gameplay",
            "--input", os.path.join(content, "input", "level1_win.json"),
            "--frames", str(frames), "--prefs", os.path.join(work, name + ".db"),
@@ -88,8 +125,10 @@ def main():
         # The drag lasts 40 frames; the loop goes on 0.12 s after it.
         if dig[1] - dig[0] < 0.6:
             sys.exit("the digging loop lasted only %.2f s" % (dig[1] - dig[0]))
-        if expect_win and len(heard) < 2:
-            sys.exit("no sound followed the digging: the win was not heard")
+        chord = win_chord(effects)
+        print("win chord: %s" % ("at %.2f s" % chord if chord is not None else "not heard"))
+        if expect_win and (chord is None or chord < dig[0] + 0.6):
+            sys.exit("the win sound was not heard after the digging")
 
         quiet, _ = run(burrow, content, work, "quiet",
                        ["--pref", "Recovery.Music.Enabled=0", "--pref", "Recovery.SFX.Enabled=0"])
