@@ -166,7 +166,11 @@ void AudioMixer::Apply(const Command& c) {
                 }
             }
             if (v == nullptr) v = FreeVoice();
-            if (v == nullptr) return;
+            if (v == nullptr) {
+                // Every voice is busy: the play is over before it began.
+                published_[slot].ended.store(c.generation, std::memory_order_release);
+                return;
+            }
             // A restart begins at full gain: the new sound's own attack is what is heard.
             *v = Voice{};
             v->clip = c.clip;

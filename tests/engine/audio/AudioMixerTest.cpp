@@ -216,8 +216,12 @@ TEST(AudioMixerTest, AFullPoolDropsNewOneShotsAndAFreedSlotIsSilent) {
     const int slot = mixer.AcquireSource();
     for (int i = 0; i < AudioMixer::kMaxVoices + 5; ++i)
         mixer.PlayOneShot(slot, &clip, 1.0f);
+    const int other = mixer.AcquireSource();
+    const auto play = mixer.NextGeneration();
+    mixer.Play(other, play, &clip, true);
     const std::vector<float> out = Mix(mixer, 1);
     EXPECT_NEAR(Left(out, 0), 0.001f * AudioMixer::kMaxVoices, 1e-6);
+    EXPECT_TRUE(mixer.MainEnded(other, play)) << "a play with no voice left does not hang on";
     mixer.ReleaseSource(slot);
     Mix(mixer, AudioMixer::kRampFrames + 1);
     EXPECT_EQ(mixer.activeVoices(), 0);
