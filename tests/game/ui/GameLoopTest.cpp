@@ -3,14 +3,20 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Find.h"
 #include "engine/core/RunReport.h"
 #include "engine/core/Screen.h"
 #include "engine/input/InputScript.h"
 #include "engine/input/InputScriptPlayer.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/render/MaterialPropertyBlock.h"
+#include "engine/render/MeshRenderer.h"
 #include "game/session/SaveManager.h"
+#include "game/ui/CharacterSkinSO.h"
+#include "game/ui/PlayerSkin.h"
 #include "tests/game/ui/UiFixture.h"
 
 namespace {
@@ -121,6 +127,42 @@ TEST(GameLoopTest, ALossShowsTheLosePanelRetryRebuildsTheLevelAndHomeLeadsToTheM
     EXPECT_EQ(Report("Panels"), "MainMenuPanel");
     EXPECT_EQ(game::SaveManager::GetCoins(), 0);
     EXPECT_EQ(engine::Prefs::GetInt("Recovery.Level", 0), 0);
+    engine::Prefs::Close();
+    uitest::RemovePrefs(prefs);
+}
+
+// A first run wins level 1, goes home from level 2, buys the first skin the 50 coins afford and
+// plays on: the ball of level 2 wears it.
+TEST(GameLoopTest, TheWinsCoinsBuyTheFirstSkinAndTheNextLevelsBallWearsIt) {
+    const std::string prefs = uitest::TempPrefs("skin");
+    uitest::RemovePrefs(prefs);
+    {
+        GameRun run(prefs, "win_buy_first_skin.json");
+        run.RunTo(670);
+        ASSERT_EQ(Report("LevelName"), "Level2");
+        ASSERT_EQ(game::SaveManager::GetCoins(), 50);
+        run.RunTo(750);
+        ASSERT_EQ(engine::SceneManager::GetActiveScene().name(), "MainMenu");
+        run.RunTo(770);
+        EXPECT_TRUE(Shown("Canvas/CustomizationPanel")) << "the skins button opened the shop";
+        run.RunTo(790);
+        EXPECT_EQ(game::SaveManager::GetCoins(), 0);
+        EXPECT_EQ(game::SaveManager::GetSelectedCharacterKey(), 1);
+        EXPECT_EQ(engine::Prefs::GetInt("CharacterUnlocked_1", 0), 1);
+        run.RunTo(900);
+        EXPECT_EQ(Report("LevelName"), "Level2");
+        const std::vector<game::PlayerSkin*> balls = engine::FindObjectsOfType<game::PlayerSkin>();
+        ASSERT_FALSE(balls.empty());
+        for (const game::PlayerSkin* ball : balls) {
+            const auto* body = ball->GetComponent<engine::MeshRenderer>();
+            ASSERT_NE(body, nullptr);
+            engine::MaterialPropertyBlock block;
+            body->GetPropertyBlock(block);
+            ASSERT_NE(ball->characters.get(), nullptr);
+            EXPECT_EQ(block.GetTexture("_MainTex"),
+                      ball->characters->characterSkinHolders[1].previewTexture.get());
+        }
+    }
     engine::Prefs::Close();
     uitest::RemovePrefs(prefs);
 }
