@@ -244,7 +244,18 @@ struct Hole {
     Vector2 a, b;
     float radius;
     std::string pointer;
+    // The objects the shape is drawn through; null for the holes under listed characters.
+    const engine::Transform* from = nullptr;
+    const engine::Transform* to = nullptr;
 };
+
+// Whether t is the hazard's own transform or one below it.
+bool Within(const engine::Transform* t, const GameObject& hazard) {
+    for (; t != nullptr; t = t->parent()) {
+        if (t == &hazard.transform()) return true;
+    }
+    return false;
+}
 
 class LevelLinter {
 public:
@@ -313,16 +324,16 @@ private:
             if (shape.shapeType == game::ShapeType::Circle) {
                 for (const auto& p : points) {
                     if (const engine::Transform* t = p.get(); t != nullptr)
-                        holes_.push_back(
-                            {XY(t->position()), XY(t->position()), shape.radiusOfShape, pointer});
+                        holes_.push_back({XY(t->position()), XY(t->position()), shape.radiusOfShape,
+                                          pointer, t, t});
                 }
             } else if (shape.shapeType == game::ShapeType::Line) {
                 for (std::size_t j = 0; j + 1 < points.size(); ++j) {
                     const engine::Transform* a = points[j].get();
                     const engine::Transform* b = points[j + 1].get();
                     if (a != nullptr && b != nullptr)
-                        holes_.push_back(
-                            {XY(a->position()), XY(b->position()), shape.radiusOfShape, pointer});
+                        holes_.push_back({XY(a->position()), XY(b->position()), shape.radiusOfShape,
+                                          pointer, a, b});
                 }
             }
         }
@@ -345,6 +356,8 @@ private:
             const Box box = Footprint(*go);
             for (const Hole& h : holes_) {
                 if (Distance(h.a, h.b, box) >= h.radius) continue;
+                // A pocket drawn through the hazard's own points shows it; it is meant.
+                if (Within(h.from, *go) && Within(h.to, *go)) continue;
                 errors_.push_back({file_, h.pointer,
                                    Format("the start hole of radius %g at (%g, ", h.radius, h.a.x) +
                                        Format("%g) reaches the hazard \"", h.a.y) +

@@ -26,11 +26,13 @@
 #include "game/hazards/EnemyDeath.h"
 #include "game/hazards/EnemyLookAtPlayer.h"
 #include "game/hazards/FanController.h"
+#include "game/hazards/HazardPulse.h"
 #include "game/hazards/HurdleDeath.h"
 #include "game/hazards/PlayerDeath.h"
 #include "game/hazards/PlayerMovement.h"
 #include "game/hazards/TunnelEntrance.h"
 #include "game/hazards/TunnelTraveler.h"
+#include "game/hazards/UprightVisual.h"
 #include "game/hazards/ZorvexAnimationMode.h"
 #include "game/hazards/ZorvexScript.h"
 #include "game/input/InputController.h"
@@ -201,6 +203,8 @@ void RegisterTypes() {
     TypeRegistry::Component<BeeController3D>("BeeController3D");
     TypeRegistry::Component<PlayerMovement>("PlayerMovement");
     TypeRegistry::Component<FanController>("FanController");
+    TypeRegistry::Component<HazardPulse>("HazardPulse");
+    TypeRegistry::Component<UprightVisual>("UprightVisual");
     TypeRegistry::Component<TunnelEntrance>("TunnelEntrance");
     TypeRegistry::Component<TunnelTraveler>("TunnelTraveler");
     TypeRegistry::Enum<ZorvexAnimationMode>("ZorvexAnimationMode",

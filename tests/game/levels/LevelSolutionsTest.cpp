@@ -61,6 +61,61 @@ TEST_P(LevelSolutionsTest, TheScriptReachesItsOutcome) {
 
 // Every shipped level has a winning script and none is decided without input; the frames leave
 // a little room after the last meal or death of today's layouts.
+// The hazard levels: each won by its script and lost by a careless stroke.
+INSTANTIATE_TEST_SUITE_P(HazardLevels, LevelSolutionsTest,
+                         ::testing::Values(
+                             // a bomb in the way
+                             Solution{5, "input/level6_win.json", "Complete", 400},
+                             Solution{5, "input/level6_lose.json", "Failed", 400},
+                             // bombs that set each other off
+                             Solution{6, "input/level7_win.json", "Complete", 400},
+                             Solution{6, "input/level7_lose.json", "Failed", 400},
+                             // a brick floor blown open
+                             Solution{7, "input/level8_win.json", "Complete", 500},
+                             Solution{7, "input/level8_lose.json", "Failed", 400},
+                             // bricks under the shaft
+                             Solution{8, "input/level9_win.json", "Complete", 520},
+                             Solution{8, "input/level9_lose.json", "Failed", 400},
+                             // a creeper that sees the ball
+                             Solution{9, "input/level10_win.json", "Complete", 400},
+                             Solution{9, "input/level10_lose.json", "Failed", 400},
+                             // two creepers
+                             Solution{10, "input/level11_win.json", "Complete", 400},
+                             Solution{10, "input/level11_lose.json", "Failed", 400},
+                             // a bee from below
+                             Solution{11, "input/level12_win.json", "Complete", 300},
+                             Solution{11, "input/level12_lose.json", "Failed", 700},
+                             // two bees
+                             Solution{12, "input/level13_win.json", "Complete", 400},
+                             Solution{12, "input/level13_lose.json", "Failed", 700},
+                             // a fan under the ball
+                             Solution{13, "input/level14_win.json", "Complete", 500},
+                             Solution{13, "input/level14_lose.json", "Failed", 400},
+                             // a fan's wind in the way
+                             Solution{14, "input/level15_win.json", "Complete", 450},
+                             Solution{14, "input/level15_lose.json", "Failed", 400},
+                             // a tunnel
+                             Solution{15, "input/level16_win.json", "Complete", 400},
+                             Solution{15, "input/level16_lose.json", "Failed", 400},
+                             // two tunnels
+                             Solution{16, "input/level17_win.json", "Complete", 500},
+                             Solution{16, "input/level17_lose.json", "Failed", 500},
+                             // an arc across the middle
+                             Solution{17, "input/level18_win.json", "Complete", 400},
+                             Solution{17, "input/level18_lose.json", "Failed", 400},
+                             // a tilted arc
+                             Solution{18, "input/level19_win.json", "Complete", 450},
+                             Solution{18, "input/level19_lose.json", "Failed", 450},
+                             // tunnel, bomb and creeper
+                             Solution{19, "input/level20_win.json", "Complete", 500},
+                             Solution{19, "input/level20_lose.json", "Failed", 400},
+                             // fan, arc and bee
+                             Solution{20, "input/level21_win.json", "Complete", 500},
+                             Solution{20, "input/level21_lose.json", "Failed", 400},
+                             // bomb, arc and bee
+                             Solution{21, "input/level22_win.json", "Complete", 450},
+                             Solution{21, "input/level22_lose.json", "Failed", 400}));
+
 INSTANTIATE_TEST_SUITE_P(ShippedLevels, LevelSolutionsTest,
                          ::testing::Values(Solution{0, "input/level1_win.json", "Complete", 200},
                                            Solution{0, "input/level1_lose.json", "Failed", 200},
