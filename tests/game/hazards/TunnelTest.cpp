@@ -26,7 +26,7 @@ protected:
     // pit on the right and points along +X.
     void Build() {
         ball = &Ball(-2.0f, -2.0f);
-        traveler = ball->AddComponent<game::TunnelTraveler>();
+        traveler = ball->GetComponent<game::TunnelTraveler>();
         GameObject& in = Make("Entrance", -2.0f, -4.0f);
         auto* trigger = in.AddComponent<engine::BoxCollider>();
         trigger->isTrigger = true;

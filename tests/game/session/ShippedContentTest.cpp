@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <variant>
 
@@ -57,7 +59,14 @@ TEST_F(ShippedContentTest, EveryLevelTemplateBeginsWithItsOwnTarget) {
         ASSERT_TRUE(harness.LoadScene("Gameplay"));
         harness.Step();
         EXPECT_EQ(RecoverySession::LevelNumber(), i + 1);
-        EXPECT_EQ(RecoverySession::Target(), i + 1) << "Level" << i + 1;
+        // The five first levels have as many meals as their number; every level its own count.
+        const game::Level* level = engine::FindObjectOfType<game::Level>();
+        ASSERT_NE(level, nullptr) << "Level" << i + 1;
+        EXPECT_EQ(RecoverySession::Target(), std::max(1, level->totalEnemieToEat))
+            << "Level" << i + 1;
+        if (i < 5) {
+            EXPECT_EQ(RecoverySession::Target(), i + 1) << "Level" << i + 1;
+        }
     }
 }
 
