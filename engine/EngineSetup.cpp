@@ -1,5 +1,7 @@
 #include "engine/EngineSetup.h"
 
+#include "engine/core/Random.h"
+
 #include <memory>
 
 #include "engine/anim/AnimTypes.h"
@@ -50,6 +52,9 @@ bool Boot(const BootOptions& options, std::vector<ContentError>& errors) {
     RegisterEngineTypes();
     if (options.registerTypes != nullptr) options.registerTypes();
     Engine::Init(options.headless);
+    // Every run draws the same numbers from the shared stream, however many ran before it in
+    // this process.
+    Random::InitState(RandomStream::kDefaultSeed);
     Content::SetRoot(options.contentRoot);
     const std::size_t before = errors.size();
     ProjectSettings::Load(options.contentRoot, errors);
