@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/Find.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/prefs/Prefs.h"
 #include "game/session/RecoverySession.h"
@@ -32,6 +33,7 @@ int Awake(const std::vector<engine::Rigidbody*>& bodies) {
 
 void BM_LevelIdleFrame(benchmark::State& state) {
     const int level = static_cast<int>(state.range(0));
+    const bool ownSandContacts = state.range(1) != 0;
     testkit::Harness harness(testkit::Harness::Options{testkit::Harness::DefaultContentRoot()});
     game::RecoverySession::ResetStatics();
     game::RecoverySession::SetFailed(false);
@@ -42,6 +44,7 @@ void BM_LevelIdleFrame(benchmark::State& state) {
         state.SkipWithError("the Gameplay scene did not start");
         return;
     }
+    engine::PhysicsWorld::Current()->UseOwnSandContacts(ownSandContacts);
     harness.Step(kSettleFrames);
     const std::vector<engine::Rigidbody*> bodies = engine::FindObjectsOfType<engine::Rigidbody>();
     long awake = 0;
@@ -70,7 +73,7 @@ void BM_LevelIdleFrame(benchmark::State& state) {
 }
 
 BENCHMARK(BM_LevelIdleFrame)
-    ->DenseRange(0, kLevels - 1)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, kLevels - 1, 1), {1, 0}})
     ->Iterations(kIdleFrames)
     ->Unit(benchmark::kMicrosecond);
 
