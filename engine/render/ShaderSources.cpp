@@ -1,5 +1,7 @@
 #include "engine/render/ShaderSources.h"
 
+#include "engine/render/SandShader.h"
+
 namespace engine {
 
 namespace {
@@ -96,10 +98,12 @@ std::string Header(ShaderKind shader) {
 }  // namespace
 
 std::string ShaderSources::Vertex(ShaderKind shader) {
+    if (shader == ShaderKind::Sand) return SandShader::Vertex();
     return Header(shader) + kVertex;
 }
 
 std::string ShaderSources::Fragment(ShaderKind shader) {
+    if (shader == ShaderKind::Sand) return SandShader::Fragment();
     return Header(shader) + kFragment;
 }
 

@@ -1,0 +1,103 @@
+#include "engine/render/SandShader.h"
+
+namespace engine {
+
+namespace {
+
+const char* const kSandVertex = R"(
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec2 a_uv;
+layout(location = 3) in vec4 a_color;
+
+uniform mat4 u_model;
+uniform mat4 u_viewProjection;
+uniform mat3 u_normalMatrix;
+uniform vec4 u_vector;
+
+out vec3 v_normal;
+out vec3 v_up;
+out vec3 v_local;
+out vec4 v_color;
+
+void main() {
+    gl_Position = u_viewProjection * (u_model * vec4(a_position, 1.0));
+    v_normal = u_normalMatrix * a_normal;
+    // A sand plane (its material gives the depth in w) has its local +Y as its own normal;
+    // another mesh drawn with this shader keeps its normals.
+    v_up = u_normalMatrix * (u_vector.w > 0.0 ? vec3(0.0, 1.0, 0.0) : a_normal);
+    v_local = a_position;
+    v_color = a_color;
+}
+)";
+
+// The plane's local y is the depth of the sand (0 at the surface, negative below). Three things
+// keep a dug plane clean at the grid's resolution: the dug look fades in over the top fifth of
+// the depth (a hard threshold at the surface traces the triangles into stair steps along every
+// rim); walls are lit mostly as the flat surface and shaded by depth (per-vertex normals of a
+// grid this coarse streak down steep walls and tooth the rims); and grain comes from a tiling
+// texture in plane space, two scales mixed.
+const char* const kSandFragment = R"(
+precision highp float;
+
+in vec3 v_normal;
+in vec3 v_up;
+in vec3 v_local;
+in vec4 v_color;
+
+uniform vec4 u_color;
+uniform sampler2D u_texture;
+uniform vec4 u_vector;
+uniform vec3 u_lightDirection;
+uniform vec3 u_lightColor;
+uniform vec3 u_ambient;
+
+out vec4 o_color;
+
+void main() {
+    float depth = u_vector.w > 0.0 ? u_vector.w : 4.0;
+    vec3 floorColor = u_vector.w > 0.0 ? u_vector.rgb : vec3(0.42, 0.27, 0.16);
+    float below = clamp(-v_local.y / depth, 0.0, 1.0);
+    // The rim is drawn where the sand is a good way down, not where it first dips: iso-lines of
+    // the depth deep in the wall follow the dig's circle, those at the surface follow the grid.
+    float dug = smoothstep(0.05, 0.2, below);
+
+    float fine = texture(u_texture, fract(v_local.xz * 0.45)).r;
+    float coarse = texture(u_texture, fract(v_local.xz * 0.09 + vec2(0.37, 0.61))).r;
+    float grain = fine * 0.75 + coarse * 0.25;
+
+    // A white texture (no grain) leaves the colours exactly as the material gives them.
+    vec3 sand = u_color.rgb * v_color.rgb * (0.8 + 0.2 * grain);
+    vec3 dugColor = mix(sand * 0.8, floorColor * (0.85 + 0.15 * fine), smoothstep(0.2, 0.9, below));
+    vec3 base = mix(sand, dugColor, dug);
+
+    // The sand lights as its flat surface (the plane's own normal), walls included: a wall is
+    // far steeper than the grid is fine, so its per-vertex normals flip between neighbours and
+    // light the rims into teeth. The walls take a little of their own normal for shape and
+    // darken with depth instead.
+    float wall = dug * (1.0 - smoothstep(0.82, 0.97, below));
+    vec3 flat_n = normalize(v_up);
+    vec3 mesh_n = normalize(v_normal);
+    if (!gl_FrontFacing) {
+        flat_n = -flat_n;
+        mesh_n = -mesh_n;
+    }
+    float surfaceLight = max(dot(flat_n, -u_lightDirection), 0.0);
+    float wrapped = dot(mesh_n, -u_lightDirection) * 0.5 + 0.5;
+    float diffuse = mix(surfaceLight, surfaceLight * (0.75 + 0.25 * wrapped), wall);
+    base *= (u_ambient + u_lightColor * diffuse) * (1.0 - 0.18 * wall * below);
+    o_color = vec4(base, u_color.a * v_color.a);
+}
+)";
+
+}  // namespace
+
+std::string SandShader::Vertex() {
+    return std::string("#version 300 es\n") + kSandVertex;
+}
+
+std::string SandShader::Fragment() {
+    return std::string("#version 300 es\n") + kSandFragment;
+}
+
+}  // namespace engine
