@@ -56,6 +56,7 @@
 #include "game/presentation/KeepParticleUpright.h"
 #include "game/presentation/PlayOnAwakeExpresion.h"
 #include "game/presentation/PlayerEffects.h"
+#include "game/presentation/SoftBodySkin.h"
 #include "game/sand/GridMeshFile.h"
 #include "game/sand/Level.h"
 #include "game/sand/PlaneDeformer.h"
@@ -151,6 +152,7 @@ void RegisterPresentationTypes() {
     TypeRegistry::Component<EyeLookAtNearestEnemy>("EyeLookAtNearestEnemy");
     TypeRegistry::Component<BlinkController>("BlinkController");
     TypeRegistry::Component<PlayOnAwakeExpresion>("PlayOnAwakeExpresion");
+    TypeRegistry::Component<SoftBodySkin>("SoftBodySkin");
 }
 
 void RegisterTypes() {

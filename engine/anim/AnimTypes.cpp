@@ -8,6 +8,7 @@
 #include "engine/anim/Tween.h"
 #include "engine/anim/TweenPlayer.h"
 #include "engine/content/TypeRegistry.h"
+#include "engine/ui/PersistentEventCodec.h"
 
 namespace engine {
 
@@ -31,7 +32,11 @@ void Tween::Reflect(TypeBuilder<Tween>& t) {
         .Field("from", &Tween::from)
         .Field("ignoreTimeScale", &Tween::ignoreTimeScale)
         .Field("valid", &Tween::valid)
-        .Field("playAutomatically", &Tween::playAutomatically);
+        .Field("playAutomatically", &Tween::playAutomatically)
+        .Field("onStart", &Tween::onStart)
+        .Field("onPlay", &Tween::onPlay)
+        .Field("onUpdate", &Tween::onUpdate)
+        .Field("onComplete", &Tween::onComplete);
 }
 
 void AnimatorController::Reflect(TypeBuilder<AnimatorController>& t) {

@@ -4,9 +4,9 @@
 #include "engine/anim/Ease.h"
 #include "engine/core/Color.h"
 #include "engine/core/Component.h"
-#include "engine/core/Event.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Vector3.h"
+#include "engine/ui/PersistentEvent.h"
 
 namespace engine {
 
@@ -64,12 +64,12 @@ public:
     bool valid = true;
     bool playAutomatically = true;
 
-    // Raised by the player: once when the delay has passed (start, then play), every step, and
-    // once when a finite run ends.
-    Event<> onStart;
-    Event<> onPlay;
-    Event<> onUpdate;
-    Event<> onComplete;
+    // Content-wired events raised by the player: once when the delay has passed (start, then
+    // play), every step, and once when a finite run ends. An event with no listener is absent.
+    PersistentEvent onStart;
+    PersistentEvent onPlay;
+    PersistentEvent onUpdate;
+    PersistentEvent onComplete;
 
     static void Reflect(TypeBuilder<Tween>& t);
 };

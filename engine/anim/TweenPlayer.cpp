@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "engine/anim/Tween.h"
-#include "engine/anim/TweenColorTargets.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Graphic.h"
 
 namespace engine {
 
@@ -63,6 +63,11 @@ void Write(Transform& t, TweenKind kind, Vector3 v) {
     }
 }
 
+// Invokes an event that has listeners (an event without any counts as absent).
+void Raise(PersistentEvent& event) {
+    if (event.GetPersistentEventCount() > 0 || event.runtimeListenerCount() > 0) event.Invoke();
+}
+
 Color LerpColor(Color a, Color b, float t) {
     return Color(a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,
                  a.a + (b.a - a.a) * t);
@@ -83,7 +88,7 @@ void TweenPlayer::Initialize(Tween* record) {
         subject_ = &transform();
     }
     sprite_ = dynamic_cast<SpriteRenderer*>(target);
-    graphic_ = TweenColorTargets::IsGraphic(target) ? target : nullptr;
+    graphic_ = dynamic_cast<Graphic*>(target);
 
     const TweenKind kind = record->animationType;
     if (IsTransformKind(kind)) {
@@ -91,9 +96,9 @@ void TweenPlayer::Initialize(Tween* record) {
     } else if (IsColorKind(kind)) {
         GameObject& part = subject_->gameObject();
         if (!sprite_) sprite_ = part.GetComponent<SpriteRenderer>();
-        if (!graphic_) graphic_ = TweenColorTargets::GraphicOn(part);
+        if (!graphic_) graphic_ = part.GetComponent<Graphic>();
         if (!sprite_ && !graphic_) return;
-        originalColor_ = sprite_ ? sprite_->color() : TweenColorTargets::GetColor(*graphic_);
+        originalColor_ = sprite_ ? sprite_->color() : graphic_->color;
     } else {
         return;
     }
@@ -173,8 +178,8 @@ bool TweenPlayer::SetColor(Color c) {
         s->SetColor(c);
         return true;
     }
-    if (Component* g = graphic_.get()) {
-        TweenColorTargets::SetColor(*g, c);
+    if (Graphic* g = graphic_.get()) {
+        g->color = c;
         return true;
     }
     return false;
@@ -196,8 +201,8 @@ void TweenPlayer::Update() {
     if (elapsed_ < 0.0f) return;
     if (!started_) {
         started_ = true;
-        record->onStart.Invoke();
-        record->onPlay.Invoke();
+        Raise(record->onStart);
+        Raise(record->onPlay);
     }
     const float d = elapsed_ / std::max(record->duration, kMinDuration);
     const int k = static_cast<int>(std::floor(d));
@@ -211,10 +216,10 @@ void TweenPlayer::Update() {
     }
     if (loop % 2 == 1 && record->loopType == TweenLoop::Yoyo) p = 1.0f - p;
     Apply(Ease(p), loop);
-    record->onUpdate.Invoke();
+    Raise(record->onUpdate);
     if (!still) {
         running_ = false;
-        record->onComplete.Invoke();
+        Raise(record->onComplete);
     }
 }
 

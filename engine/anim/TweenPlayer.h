@@ -10,6 +10,7 @@
 
 namespace engine {
 
+class Graphic;
 class SpriteRenderer;
 class Tween;
 
@@ -48,7 +49,7 @@ private:
     Ref<Tween> source_;
     Ref<Transform> subject_;
     Ref<SpriteRenderer> sprite_;
-    Ref<Component> graphic_;
+    Ref<Graphic> graphic_;
     Vector3 original_;
     Vector3 from_;
     Vector3 to_;

@@ -163,7 +163,7 @@ TEST_F(TweenTest, FiniteLoopsEndOnTheirLastValue) {
             t.relative = current.relative;
         });
         int completed = 0;
-        p.tween->onComplete.Add([&] { ++completed; });
+        p.tween->onComplete.AddListener([&] { ++completed; });
         RunTo(c.at);
         EXPECT_NEAR(p.go->transform().localPosition().y, c.expectedY, 0.02f) << c.what;
         const bool done = c.at > c.loops;
@@ -232,8 +232,8 @@ TEST_F(TweenTest, DelayHoldsTheFirstValueThenStartAndPlayFireTogether) {
     });
     int starts = 0;
     int plays = 0;
-    p.tween->onStart.Add([&] { ++starts; });
-    p.tween->onPlay.Add([&] {
+    p.tween->onStart.AddListener([&] { ++starts; });
+    p.tween->onPlay.AddListener([&] {
         EXPECT_EQ(starts, 1);
         ++plays;
     });
@@ -285,7 +285,7 @@ TEST_F(TweenTest, ZeroDurationCompletesOnTheFirstFrameAfterTheDelay) {
         t.loopCount = 4;
     });
     int completed = 0;
-    p.tween->onComplete.Add([&] { ++completed; });
+    p.tween->onComplete.AddListener([&] { ++completed; });
     harness.Step(1);
     EXPECT_EQ(completed, 1);
     EXPECT_FLOAT_EQ(p.go->transform().localPosition().y, 5.0f);

@@ -4,6 +4,7 @@
 // in docs/screens). Skips without any GL.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -15,10 +16,13 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Transform.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/GlRenderer.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshFilter.h"
 #include "engine/render/RenderModule.h"
 #include "engine/render/Screenshot.h"
 #include "game/eating/Eatable.h"
@@ -27,6 +31,7 @@
 #include "game/presentation/ExpressionController.h"
 #include "game/presentation/PlayerEffects.h"
 #include "game/presentation/RecoveredEffects.h"
+#include "game/presentation/SoftBodySkin.h"
 #include "game/session/RecoverySession.h"
 #include "testing/Harness.h"
 #include "tests/game/ShippedTemplate.h"
@@ -199,6 +204,48 @@ TEST_F(CharacterScreensTest, ExplosionHitShieldAndTornado) {
                     [](int r, int g, int b) { return b > 200 && r < 200 && g > 180; }),
               20)
         << "no shield";
+}
+
+TEST_F(CharacterScreensTest, TheSoftBodySquashesOnLandingAndSettles) {
+    GameObject& floor = harness.Create("Floor");
+    floor.transform().SetPosition(Vector3(0.0f, -2.0f, 0.0f));
+    floor.AddComponent<engine::BoxCollider>()->size = Vector3(10.0f, 1.0f, 4.0f);
+    GameObject* ball =
+        engine::Instantiate(gametest::ShippedTemplate("templates/balls/PlayerBall"),
+                            Vector3(0.0f, 0.5f, 0.0f), engine::Quaternion::Identity());
+    ball->transform().SetLocalScale(Vector3(2.0f, 2.0f, 2.0f));
+    auto* skin = ball->GetComponentInChildren<game::SoftBodySkin>();
+    ASSERT_NE(skin, nullptr);
+    const engine::Mesh* mesh = skin->GetComponent<engine::MeshFilter>()->mesh();
+    // Height over width of the skin's outline (its first ring of vertices).
+    const auto aspect = [&] {
+        float lo = 1e9f, hi = -1e9f, left = 1e9f, right = -1e9f;
+        for (int i = 0; i < skin->segments; ++i) {
+            const Vector3 p = skin->transform().TransformPoint(mesh->vertices()[i]);
+            lo = std::min(lo, p.y);
+            hi = std::max(hi, p.y);
+            left = std::min(left, p.x);
+            right = std::max(right, p.x);
+        }
+        return (hi - lo) / (right - left);
+    };
+    harness.Step(1);
+    EXPECT_NEAR(aspect(), 1.0f, 0.05f) << "round at rest";
+    float flattest = 1.0f;
+    bool shot = false;
+    for (int frame = 0; frame < 120; ++frame) {
+        harness.Step(1);
+        const float a = aspect();
+        if (a < flattest) flattest = a;
+        if (!shot && a < 0.93f) {
+            Frame("softbody_squash");
+            shot = true;
+        }
+    }
+    EXPECT_LT(flattest, 0.93f) << "the landing did not squash the skin";
+    harness.StepSeconds(2.0);
+    EXPECT_NEAR(aspect(), 1.0f, 0.06f) << "the skin did not settle round";
+    Frame("softbody_settled");
 }
 
 }  // namespace
