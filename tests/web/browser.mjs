@@ -87,6 +87,17 @@ export async function touchDrag(page, from, to, steps, stepMs = 16) {
   await cdp.detach();
 }
 
+// The same drag with the left mouse button held, as on a desktop browser.
+export async function mouseDrag(page, from, to, steps, stepMs = 16) {
+  await page.mouse.move(from.x, from.y);
+  await page.mouse.down();
+  for (let i = 1; i <= steps; i++) {
+    await page.mouse.move(from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps);
+    await page.waitForTimeout(stepMs);
+  }
+  await page.mouse.up();
+}
+
 // An input script's screen point (game pixels, y up) in CSS pixels of a page whose drawing
 // buffer is 540 x 960 (the phone540 context).
 export const scriptPointToCss = ([x, y]) => ({ x: x / 1.5, y: (960 - y) / 1.5 });

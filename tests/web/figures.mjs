@@ -27,24 +27,46 @@ for (const name of ['burrow.wasm', 'burrow.js', 'burrow.data']) {
 const server = await serve(dir);
 const browser = await launch();
 
-// Milliseconds from navigation to the first drawn frame, with the CPU slowed by rate.
+// Milliseconds from navigation to the first drawn frame, with the CPU slowed by rate; for the
+// menu also to the moment it answers a finger: Play is tapped as soon as the first frame is up,
+// and the time is taken when level 1 has drawn its first frame.
 async function firstFrame(query, rate) {
-  const context = await browser.newContext(phone);
+  const context = await browser.newContext(phone540);
   const page = await context.newPage();
   const cdp = await context.newCDPSession(page);
   await cdp.send('Emulation.setCPUThrottlingRate', { rate });
   await page.goto(server.url + query);
   await page.waitForFunction(() => window.burrow && burrow.firstFrameAt !== null, null, { timeout: 120000 });
-  const ms = await page.evaluate(() => burrow.firstFrameAt);
+  const first = await page.evaluate(() => burrow.firstFrameAt);
+  let interactive = null;
+  if (query === '') {
+    const { frames } = JSON.parse(readFileSync(path.join(root, 'content/input/menu_play.json')));
+    const play = scriptPointToCss(frames[0].drag.from);
+    await page.evaluate(() => { window.levelAt = null; });
+    await page.touchscreen.tap(play.x, play.y);
+    await page.waitForFunction(() => {
+      if (burrow.report().scene !== 'Gameplay') return false;
+      window.levelAt = window.levelAt || performance.now();
+      return true;
+    }, null, { timeout: 120000, polling: 'raf' });
+    interactive = await page.evaluate(() => window.levelAt);
+  }
   await context.close();
-  return ms;
+  return { first, interactive };
 }
 
 for (const rate of [1, 4]) {
   for (const [what, query] of [['menu', ''], ['level 1', '?scene=Gameplay']]) {
-    const times = [];
-    for (let i = 0; i < runs; i++) times.push(await firstFrame(query, rate));
-    console.log(`first frame of the ${what} at ${rate}x CPU throttling: median ${median(times).toFixed(0)} ms of ${runs}`);
+    const firsts = [], interactives = [];
+    for (let i = 0; i < runs; i++) {
+      const t = await firstFrame(query, rate);
+      firsts.push(t.first);
+      if (t.interactive !== null) interactives.push(t.interactive);
+    }
+    console.log(`first frame of the ${what} at ${rate}x CPU throttling: median ${median(firsts).toFixed(0)} ms of ${runs}`);
+    if (interactives.length) {
+      console.log(`menu tapped at once, level 1 on screen, at ${rate}x: median ${median(interactives).toFixed(0)} ms from navigation`);
+    }
   }
 }
 
