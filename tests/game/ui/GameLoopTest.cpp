@@ -154,13 +154,18 @@ TEST(GameLoopTest, TheWinsCoinsBuyTheFirstSkinAndTheNextLevelsBallWearsIt) {
         const std::vector<game::PlayerSkin*> balls = engine::FindObjectsOfType<game::PlayerSkin>();
         ASSERT_FALSE(balls.empty());
         for (const game::PlayerSkin* ball : balls) {
-            const auto* body = ball->GetComponent<engine::MeshRenderer>();
-            ASSERT_NE(body, nullptr);
-            engine::MaterialPropertyBlock block;
-            body->GetPropertyBlock(block);
             ASSERT_NE(ball->characters.get(), nullptr);
-            EXPECT_EQ(block.GetTexture("_MainTex"),
-                      ball->characters->characterSkinHolders[1].previewTexture.get());
+            const engine::Texture* peachy =
+                ball->characters->characterSkinHolders[1].previewTexture.get();
+            int dressed = 0;
+            for (const auto* body : ball->GetComponentsInChildren<engine::MeshRenderer>(true)) {
+                if (body->sharedMaterial() != ball->previewMaterial.get()) continue;
+                engine::MaterialPropertyBlock block;
+                body->GetPropertyBlock(block);
+                EXPECT_EQ(block.GetTexture("_MainTex"), peachy);
+                ++dressed;
+            }
+            EXPECT_GT(dressed, 0) << "the ball's body wears the skin";
         }
     }
     engine::Prefs::Close();
