@@ -48,6 +48,7 @@ const char* UsageText() {
            "              [--prefs PATH] [--report OUT.json] [--input SCRIPT.json]\n"
            "              [--record OUT.json]\n"
            "              [--screenshot FILE.png] [--content DIR] [--pref KEY=VALUE]...\n"
+           "              [--size WIDTHxHEIGHT]\n"
            "              [--rewarded grant|decline|after=SECONDS]\n"
            "       burrow check [DIR]\n"
            "\n"
@@ -62,6 +63,7 @@ const char* UsageText() {
            "  --record OUT.json write the pointer as played as an input script; a window\n"
            "                    then keeps the headless 1/60 s clock, so the script replays\n"
            "  --screenshot PNG  write the last frame (frame N of --frames) to a PNG\n"
+           "  --size WxH        window size (default 540x960), or the headless screen's pixels\n"
            "  --content DIR     content folder (default: the one beside the sources)\n"
            "  --pref KEY=VALUE  store a preference (int or float) before the first scene\n"
            "  --rewarded HOW    a stand-in advert provider for rewarded requests: grant,\n"
@@ -125,6 +127,19 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
             if (!value(a, o.recordPath)) return false;
         } else if (a == "--screenshot") {
             if (!value(a, o.screenshot)) return false;
+        } else if (a == "--size") {
+            std::string text;
+            if (!value(a, text)) return false;
+            const std::size_t x = text.find('x');
+            long w = 0;
+            long h = 0;
+            if (x == std::string::npos || !ParseCount(text.substr(0, x), w) ||
+                !ParseCount(text.substr(x + 1), h) || w < 64 || h < 64 || w > 8192 || h > 8192) {
+                error = "--size needs WIDTHxHEIGHT between 64 and 8192, not \"" + text + "\"";
+                return false;
+            }
+            o.width = static_cast<int>(w);
+            o.height = static_cast<int>(h);
         } else if (a == "--content") {
             if (!value(a, o.contentRoot)) return false;
         } else if (a == "--rewarded") {

@@ -22,6 +22,8 @@ struct Options {
     std::string screenshot;   // empty: no screenshot
     std::string contentRoot;  // empty: the built-in content folder
     std::string checkDir;     // for check: the content folder to check
+    int width = 540;          // --size: window points, or headless screen pixels
+    int height = 960;
     // Preferences to store before the first scene loads (tools and tests set up a run this way).
     struct PrefSetting {
         std::string key;

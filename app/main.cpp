@@ -183,8 +183,12 @@ int Run(const app::Options& o, const std::string& root) {
     if (!o.reportPath.empty()) engine::Engine::AddModule(std::make_unique<app::StateTrace>());
 
     std::string error;
+    if (headless) engine::Screen::SetSize(o.width, o.height);
     if (!headless) {
-        if (!engine::Platform::OpenWindow({}, error)) {
+        engine::Platform::WindowOptions window;
+        window.width = o.width;
+        window.height = o.height;
+        if (!engine::Platform::OpenWindow(window, error)) {
             std::fprintf(stderr, "burrow: %s\n", error.c_str());
             return FinishRun(o, 2);
         }
