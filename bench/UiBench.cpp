@@ -1,5 +1,7 @@
-// The interface's per-frame cost: layout, batching and (with GL) submission of a screen of 60
-// elements, against the same frame with a tenth of them, in one run.
+// The interface's per-frame cost: layout and batching, alone and with GL submission, of a screen
+// of 60 elements, against the same frame with a tenth of them, in one run. Under Mesa's software
+// rasteriser the submitted frame's time is mostly the rasteriser's; the figure the interface
+// answers for is the one without GL.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -46,16 +48,18 @@ void BuildInterface(int count) {
     }
 }
 
-// One interface frame: layout, geometry, and the draw when a GL context exists. Counters: the
+// One interface frame of range(0) elements: layout, geometry, and with range(1) the draw into an
+// offscreen GL target (where one can be made). Counters: the
 // draw calls (GL) or draw commands (no GL), heap allocations per frame once warm, and the
 // vertex count as the result hash.
 void BM_InterfaceFrame(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
+    const bool wantGl = state.range(1) != 0;
     testkit::Harness harness{testkit::Harness::Options{"", false}};
     harness.EmptyScene("Bench");
     engine::Screen::SetSize(1080, 1920);
     std::string error;
-    const bool gl = engine::Platform::OpenOffscreen(1080, 1920, error);
+    const bool gl = wantGl && engine::Platform::OpenOffscreen(1080, 1920, error);
     BuildInterface(count);
     auto* module = engine::Engine::GetModule<engine::UiModule>();
     if (module == nullptr) {
@@ -81,8 +85,10 @@ void BM_InterfaceFrame(benchmark::State& state) {
     engine::Platform::Close();
 }
 BENCHMARK(BM_InterfaceFrame)
-    ->Arg(6)
-    ->Arg(60)
+    ->Args({6, 0})
+    ->Args({60, 0})
+    ->Args({6, 1})
+    ->Args({60, 1})
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);

@@ -31,6 +31,7 @@ void GlyphAtlas::Reset() {
             pixels_[static_cast<std::size_t>(y) * kSize + x] = 255;
     }
     glyphs_.clear();
+    ++epoch_;
     shelfX_ = kWhite + kPad;
     shelfY_ = 0;
     shelfHeight_ = kWhite;

@@ -47,6 +47,8 @@ public:
     // The centre of the white block.
     Vector2 whiteUv() const;
     std::size_t glyphCount() const { return glyphs_.size(); }
+    // Rises on every Reset: atlas coordinates taken before it are stale.
+    std::uint64_t epoch() const { return epoch_; }
     // Forgets every glyph (fonts may be gone); the white block stays.
     void Reset();
 
@@ -64,6 +66,7 @@ private:
     int dirtyTop_ = 0;
     int dirtyBottom_ = kSize;
     std::uint64_t version_ = 1;
+    std::uint64_t epoch_ = 0;
 };
 
 }  // namespace engine

@@ -7,7 +7,12 @@
 namespace engine {
 
 RectTransform* Graphic::rectTransform() const {
-    return GetComponent<RectTransform>();
+    RectTransform* rt = rect_.get();
+    if (rt == nullptr) {
+        rt = GetComponent<RectTransform>();
+        rect_ = rt;
+    }
+    return rt;
 }
 
 Canvas* Graphic::canvas() const {

@@ -2,6 +2,8 @@
 
 #include "engine/core/Color.h"
 #include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "engine/ui/RectTransform.h"
 
 namespace engine {
 
@@ -38,6 +40,8 @@ protected:
 
 private:
     Color tint_ = Color::White();
+    // The object's rect transform, found once.
+    mutable Ref<RectTransform> rect_;
 };
 
 }  // namespace engine

@@ -80,7 +80,7 @@ void Text::Shape(float pixelSize, float maxWidth) {
         std::uint32_t cp = NextCodepoint(text, i);
         if (cp == '\r') continue;
         if (cp == '\n') {
-            shaped_.push_back({base, kNewLine, cp});
+            shaped_.push_back({base, kNewLine, cp, 0.0f});
             continue;
         }
         if (cp == '\t') cp = ' ';
@@ -95,10 +95,12 @@ void Text::Shape(float pixelSize, float maxWidth) {
             f = base;
             ++fallbacks_;
         }
-        shaped_.push_back({f, g, cp});
+        shaped_.push_back({f, g, cp, 0.0f});
     }
 
     const int px = static_cast<int>(std::lround(pixelSize));
+    for (std::size_t i = 0; i < shaped_.size(); ++i)
+        shaped_[i].advance = Advance(i, px);
     std::size_t begin = 0;
     std::size_t lastSpace = 0;
     bool haveSpace = false;
@@ -113,7 +115,7 @@ void Text::Shape(float pixelSize, float maxWidth) {
             haveSpace = false;
             continue;
         }
-        const float adv = Advance(i, px);
+        const float adv = shaped_[i].advance;
         const bool space = shaped_[i].codepoint == ' ';
         if (maxWidth >= 0.0f && !space && i > begin && x + adv > maxWidth + 0.5f) {
             if (haveSpace) {
@@ -155,19 +157,11 @@ float Text::preferredHeight() {
     return line * static_cast<float>(lines_.size());
 }
 
-void Text::Populate(UiGeometry& out, float alpha) {
-    const RectTransform* rt = rectTransform();
+void Text::LayOut(float rx, float ry, float rw, float rh, int px, bool shadow,
+                  Vector2 shadowShift) {
+    quads_.clear();
     Font* base = BaseFont();
-    if (rt == nullptr || base == nullptr || text.empty()) {
-        lines_.clear();
-        return;
-    }
-    const RectTransform::Rect r = rt->worldRect();
-    const float scale = std::max(std::abs(rt->surfaceScale().y), 1e-4f);
-    lastScale_ = scale;
-    const int px = std::max(1, static_cast<int>(std::lround(static_cast<float>(fontSize) * scale)));
-    Shape(static_cast<float>(px), horizontalOverflow == HorizontalOverflow::Wrap ? r.width : -1.0f);
-
+    Shape(static_cast<float>(px), horizontalOverflow == HorizontalOverflow::Wrap ? rw : -1.0f);
     const float fs = base->ScaleFor(static_cast<float>(px));
     const float ascent = static_cast<float>(base->ascent()) * fs;
     const float descent = static_cast<float>(base->descent()) * fs;
@@ -175,29 +169,25 @@ void Text::Populate(UiGeometry& out, float alpha) {
         (ascent - descent + static_cast<float>(base->lineGap()) * fs) * lineSpacing;
     std::size_t shown = lines_.size();
     if (verticalOverflow == VerticalOverflow::Truncate && lineHeight > 0.0f) {
-        const auto fit = static_cast<std::size_t>(std::floor((r.height + 0.5f) / lineHeight));
+        const auto fit = static_cast<std::size_t>(std::floor((rh + 0.5f) / lineHeight));
         shown = std::max<std::size_t>(1, std::min(shown, fit));
     }
     const float block = lineHeight * static_cast<float>(shown - 1) + (ascent - descent);
     const int column = static_cast<int>(alignment) % 3;
     const int row = static_cast<int>(alignment) / 3;
-    float top = r.y + r.height;
-    if (row == 1) top = r.y + (r.height + block) * 0.5f;
-    if (row == 2) top = r.y + block;
+    float top = ry + rh;
+    if (row == 1) top = ry + (rh + block) * 0.5f;
+    if (row == 2) top = ry + block;
 
-    const Color main = FinalColor(color, alpha);
-    const Color shadow = FinalColor(shadowColor, alpha);
-    const Vector2 shadowShift{shadowOffset.x * scale, shadowOffset.y * scale};
     GlyphAtlas& atlas = GlyphAtlas::Get();
-    for (int pass = shadow.a > 0.0f ? 0 : 1; pass < 2; ++pass) {
-        const Color c = pass == 0 ? shadow : main;
+    for (int pass = shadow ? 0 : 1; pass < 2; ++pass) {
         const float dx = pass == 0 ? std::round(shadowShift.x) : 0.0f;
         const float dy = pass == 0 ? std::round(shadowShift.y) : 0.0f;
         for (std::size_t li = 0; li < shown; ++li) {
             const Line& line = lines_[li];
-            float pen = r.x;
-            if (column == 1) pen = r.x + (r.width - line.width) * 0.5f;
-            if (column == 2) pen = r.x + r.width - line.width;
+            float pen = rx;
+            if (column == 1) pen = rx + (rw - line.width) * 0.5f;
+            if (column == 2) pen = rx + rw - line.width;
             const float baseline =
                 std::round(top - ascent - lineHeight * static_cast<float>(li)) + dy;
             pen = std::round(pen) + dx;
@@ -207,13 +197,60 @@ void Text::Populate(UiGeometry& out, float alpha) {
                 const GlyphAtlas::Glyph g = atlas.Find(*s.font, s.glyph, px);
                 if (g.u1 > g.u0) {
                     const float x0 = std::round(pen) + g.left;
-                    out.AddQuad(nullptr, x0, baseline + g.bottom, x0 + (g.right - g.left),
-                                baseline + g.top, g.u0, g.v0, g.u1, g.v1, c);
+                    quads_.push_back({x0, baseline + g.bottom, x0 + (g.right - g.left),
+                                      baseline + g.top, g.u0, g.v0, g.u1, g.v1, pass == 0});
                 }
-                pen += Advance(i, px);
+                pen += s.advance;
             }
         }
     }
+}
+
+void Text::Populate(UiGeometry& out, float alpha) {
+    const RectTransform* rt = rectTransform();
+    Font* base = BaseFont();
+    if (rt == nullptr || base == nullptr || text.empty()) {
+        lines_.clear();
+        quads_.clear();
+        return;
+    }
+    const RectTransform::Rect r = rt->worldRect();
+    const float scale = std::max(std::abs(rt->surfaceScale().y), 1e-4f);
+    lastScale_ = scale;
+    const int px = std::max(1, static_cast<int>(std::lround(static_cast<float>(fontSize) * scale)));
+    const bool shadow = shadowColor.a > 0.0f;
+    const Vector2 shadowShift{shadowOffset.x * scale, shadowOffset.y * scale};
+    // Labels rarely change: the quads are laid out again only when what they depend on does.
+    const bool same = key_.pixelSize == px && key_.font == base && key_.x == r.x && key_.y == r.y &&
+                      key_.width == r.width && key_.height == r.height &&
+                      key_.alignment == alignment && key_.horizontal == horizontalOverflow &&
+                      key_.vertical == verticalOverflow && key_.lineSpacing == lineSpacing &&
+                      key_.shadow == shadow && key_.shadowShift.x == shadowShift.x &&
+                      key_.shadowShift.y == shadowShift.y &&
+                      key_.atlasEpoch == GlyphAtlas::Get().epoch() && key_.text == text;
+    if (!same) {
+        LayOut(r.x, r.y, r.width, r.height, px, shadow, shadowShift);
+        key_.text = text;
+        key_.font = base;
+        key_.pixelSize = px;
+        key_.x = r.x;
+        key_.y = r.y;
+        key_.width = r.width;
+        key_.height = r.height;
+        key_.alignment = alignment;
+        key_.horizontal = horizontalOverflow;
+        key_.vertical = verticalOverflow;
+        key_.lineSpacing = lineSpacing;
+        key_.shadow = shadow;
+        key_.shadowShift = shadowShift;
+        // Laying out may have filled and restarted the atlas: the epoch after is the one held.
+        key_.atlasEpoch = GlyphAtlas::Get().epoch();
+    }
+    const Color main = FinalColor(color, alpha);
+    const Color shade = FinalColor(shadowColor, alpha);
+    for (const Quad& q : quads_)
+        out.AddQuad(nullptr, q.x0, q.y0, q.x1, q.y1, q.u0, q.v0, q.u1, q.v1,
+                    q.shadow ? shade : main);
 }
 
 void Text::Reflect(TypeBuilder<Text>& type) {

@@ -62,12 +62,36 @@ private:
         const Font* font;
         int glyph;
         std::uint32_t codepoint;
+        // Pen advance in pixels, kerning with the next glyph included.
+        float advance;
     };
     struct Line {
         std::size_t begin;
         std::size_t end;
         float width;
     };
+    // One glyph quad as laid out, on the surface; shadow quads come first.
+    struct Quad {
+        float x0, y0, x1, y1, u0, v0, u1, v1;
+        bool shadow;
+    };
+    // What the cached quads were laid out for.
+    struct LayoutKey {
+        std::string text;
+        const Font* font = nullptr;
+        int pixelSize = -1;
+        float x = 0, y = 0, width = -1, height = -1;
+        Anchor alignment = Anchor::UpperLeft;
+        HorizontalOverflow horizontal = HorizontalOverflow::Wrap;
+        VerticalOverflow vertical = VerticalOverflow::Truncate;
+        float lineSpacing = 1.0f;
+        Vector2 shadowShift;
+        bool shadow = false;
+        std::uint64_t atlasEpoch = 0;
+        bool operator==(const LayoutKey&) const = default;
+    };
+    void LayOut(float x, float y, float width, float height, int pixelSize, bool shadow,
+                Vector2 shadowShift);
 
     // Decodes and resolves glyphs; breaks lines to maxWidth pixels (negative: no wrapping).
     void Shape(float pixelSize, float maxWidth);
@@ -76,6 +100,8 @@ private:
 
     std::vector<Shaped> shaped_;
     std::vector<Line> lines_;
+    std::vector<Quad> quads_;
+    LayoutKey key_;
     std::size_t fallbacks_ = 0;
     float lastScale_ = 1.0f;
 };

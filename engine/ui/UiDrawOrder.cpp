@@ -1,11 +1,13 @@
 #include "engine/ui/UiDrawOrder.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/GraphicRaycaster.h"
+#include "engine/ui/RectTransform.h"
 
 namespace engine {
 
@@ -20,22 +22,28 @@ struct Walk {
 void Visit(Walk& w, const GameObject& go, Canvas* group, GraphicRaycaster* raycaster, float alpha,
            bool blocks) {
     if (!go.activeInHierarchy()) return;
+    // Most components here are rect transforms: an exact type test skips them before the
+    // casts, which cost most of a frame's collection.
+    Graphic* graphics[4];
+    std::size_t count = 0;
     for (const auto& c : go.components()) {
-        if (auto* canvas = dynamic_cast<Canvas*>(c.get())) {
+        Component* component = c.get();
+        if (typeid(*component) == typeid(RectTransform)) continue;
+        if (auto* graphic = dynamic_cast<Graphic*>(component)) {
+            if (count < 4 && graphic->enabled()) graphics[count++] = graphic;
+        } else if (auto* canvas = dynamic_cast<Canvas*>(component)) {
             if (!canvas->enabled()) return;
             if (canvas == w.root || canvas->overrideSorting) group = canvas;
             if (auto* rc = go.GetComponent<GraphicRaycaster>()) raycaster = rc;
-        } else if (auto* g = dynamic_cast<CanvasGroup*>(c.get()); g != nullptr && g->enabled()) {
+        } else if (auto* g = dynamic_cast<CanvasGroup*>(component); g != nullptr && g->enabled()) {
             const float a = std::clamp(g->alpha, 0.0f, 1.0f);
             alpha = g->ignoreParentGroups ? a : alpha * a;
             blocks = g->ignoreParentGroups ? g->blocksRaycasts : blocks && g->blocksRaycasts;
         }
     }
-    for (const auto& c : go.components()) {
-        auto* graphic = dynamic_cast<Graphic*>(c.get());
-        if (graphic == nullptr || !graphic->enabled()) continue;
+    for (std::size_t i = 0; i < count; ++i) {
         UiDrawOrder::Entry e;
-        e.graphic = graphic;
+        e.graphic = graphics[i];
         e.group = group;
         e.root = w.root;
         e.raycaster = raycaster;
