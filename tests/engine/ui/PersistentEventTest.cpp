@@ -51,9 +51,13 @@ TEST(PersistentEventTest, ListenersAreDataReadableByMethodAndCalledInOrder) {
     EXPECT_EQ(counter->last, 7);
     EXPECT_EQ(runtime, 1);  // run-time listeners come after the persistent ones
 
-    // A destroyed target is skipped quietly.
+    // A destroyed target is skipped quietly; so is an event with its run-time listeners removed.
+    e.RemoveAllListeners();
+    EXPECT_EQ(e.GetPersistentEventCount(), 2u);
     engine::DestroyImmediate(&target);
+    testing::internal::CaptureStderr();
     e.Invoke();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "a gone target is no fault";
 }
 
 TEST(PersistentEventTest, AnUncallableListenerIsSkippedAndTheOthersStillRun) {
