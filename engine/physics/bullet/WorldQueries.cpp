@@ -1,6 +1,7 @@
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
@@ -222,6 +223,33 @@ struct SweepCollector : btCollisionWorld::ClosestConvexResultCallback {
         return ClosestConvexResultCallback::addSingleResult(r, normalInWorld);
     }
 };
+// A sand heightfield standing upright (its up axis along Z) has its surface over every point of
+// its grid's rectangle, somewhere within its depth: the circle swept along Z meets it exactly
+// where the circle meets that rectangle. True when o is such a heightfield (the answer is then
+// in collector); false to leave o to the general test, which for a heightfield would test a
+// long capsule against every triangle under the circle.
+bool UprightSandMeetsCircle(const btCollisionObject& o, float x, float y, float radius,
+                            ContactCollector& collector) {
+    if (o.getCollisionShape()->getShapeType() != TERRAIN_SHAPE_PROXYTYPE) return false;
+    const physics_detail::MeshShape* mesh = physics_detail::MeshShape::Of(o.getCollisionShape());
+    const btTransform& pose = o.getWorldTransform();
+    if (mesh == nullptr || std::fabs(std::fabs(pose.getBasis().getColumn(1).z()) - 1.0f) > 1e-4f) {
+        return false;
+    }
+    const physics_detail::MeshShape::Grid grid = mesh->grid();
+    const btVector3& scale = o.getCollisionShape()->getLocalScaling();
+    const btScalar halfX = btScalar(grid.width - 1) * btScalar(0.5) * scale.x();
+    const btScalar halfZ = btScalar(grid.length - 1) * btScalar(0.5) * scale.z();
+    const btVector3 local = pose.invXform(btVector3(x, y, pose.getOrigin().z()));
+    const btScalar dx = std::max(std::fabs(local.x()) - halfX, btScalar(0));
+    const btScalar dz = std::max(std::fabs(local.z()) - halfZ, btScalar(0));
+    if (dx * dx + dz * dz < radius * radius) {
+        const ColliderRecord* rec = ColliderOf(&o, -1);
+        if (collector.filter.Accepts(rec)) collector.Add(rec->collider);
+    }
+    return true;
+}
+
 }  // namespace
 
 bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, float maxDistance, int layerMask,
@@ -326,6 +354,10 @@ int PhysicsWorld::Overlap(OverlapShape kind, Vector3 center, Vector3 halfExtents
             w.broadphase.aabbTest(lo, hi, found);
             for (const btCollisionObject* o : w.candidates) {
                 if (!collector.filter.AcceptsObject(o)) continue;
+                if (UprightSandMeetsCircle(*o, center.x, center.y, radius, collector)) {
+                    if (all == nullptr && collector.count >= capacity) break;
+                    continue;
+                }
                 btVector3 olo, ohi;
                 o->getCollisionShape()->getAabb(o->getWorldTransform(), olo, ohi);
                 // A capsule along Z that spans the candidate's depth: within that depth it is

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/SandGrid.h"
 #include "tests/engine/physics/PhysicsFixture.h"
 
 namespace physicstest {
@@ -192,6 +193,30 @@ INSTANTIATE_TEST_SUITE_P(
                       CircleCase{"touching a ball at z -5", {-3, 1.2f}, 0.4f, {"Near"}},
                       CircleCase{"short of the ball", {-3, 1.0f}, 0.4f, {}},
                       CircleCase{"wide enough for two", {1.5f, 0}, 1.5f, {"Deep", "Rod"}}));
+
+// Upright sand 20 m square around the origin, dug along y 0: the circle meets it wherever it
+// meets the sand's rectangle, over undug and dug sand alike.
+class PhysicsQueryCircleSand : public PhysicsTest,
+                               public ::testing::WithParamInterface<CircleCase> {};
+
+TEST_P(PhysicsQueryCircleSand, TheCircleFindsUprightSandWithinItsRectangle) {
+    const CircleCase& c = GetParam();
+    SandGrid sand(129, 20.0f);
+    sand.DigAndUpload({-9, 0}, {9, 0}, 1.4f);
+    std::vector<std::string> names;
+    for (const Collider* col : Physics::OverlapCircle2D(c.point, c.radius))
+        names.push_back(col->gameObject().name());
+    EXPECT_EQ(names, c.finds) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PhysicsQueryCircleSand,
+    ::testing::Values(CircleCase{"over undug sand", {2, 5}, 0.5f, {"Sand"}},
+                      CircleCase{"over the dug trench", {2, 0}, 0.5f, {"Sand"}},
+                      CircleCase{"reaching over the edge", {10.3f, 0}, 0.5f, {"Sand"}},
+                      CircleCase{"beyond the edge", {10.6f, 0}, 0.5f, {}},
+                      CircleCase{"reaching over the corner", {10.3f, 10.3f}, 0.5f, {"Sand"}},
+                      CircleCase{"beyond the corner", {10.4f, 10.4f}, 0.5f, {}}));
 
 }  // namespace
 }  // namespace physicstest
