@@ -41,8 +41,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
     std::vector<engine::ContentError> errors;
-    engine::AssetCache cache;
-    engine::ContentLoader loader(g_root, cache, errors);
+    // One cache for every run, as in the game: the shipped templates, clips and textures the
+    // scene refers to load once, and what fuzzing finds is the scene's own doing.
+    // Never destroyed, like the game's: at exit the objects it would destroy are gone already.
+    static engine::AssetCache* cache = new engine::AssetCache();
+    engine::ContentLoader loader(g_root, *cache, errors);
     loader.SetWarningsAreErrors(true);
     // A scene that is never live: its objects are made and destroyed without hooks.
     engine::Scene scene("Fuzz", false);
