@@ -199,7 +199,9 @@ bool ReadFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::st
 }  // namespace
 
 AudioClip::~AudioClip() {
-    if (data_) AudioModule::Retire(std::move(data_));
+    // Data no mixer was given goes now: a discarded cache of clips that never played (a content
+    // check, a tool) frees them even when no frame runs after it.
+    if (data_ && handedToMixer_) AudioModule::Retire(std::move(data_));
 }
 
 bool AudioClip::Decode(const std::uint8_t* data, std::size_t size, AudioSamples& out,

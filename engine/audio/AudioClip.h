@@ -15,7 +15,8 @@ enum class AudioDataLoadState { Unloaded, Loading, Loaded, Failed };
 // A sound: WAV or Ogg Vorbis decoded once, to the mixer's float format and rate, mono or
 // stereo. Clips loaded as content are decoded when they load; a clip opened from a path
 // decodes on LoadAudioData. Sources share the decoded data with the mixer, which keeps it
-// alive until it has stopped every voice that plays it.
+// alive until it has stopped every voice that plays it; data that never played goes with its
+// clip.
 class AudioClip : public Object {
 public:
     AudioClip() = default;
@@ -56,6 +57,12 @@ public:
 
     // The decoded data the mixer plays; null until loaded.
     const std::shared_ptr<const AudioSamples>& sampleData() const { return data_; }
+    // The decoded data for a play command: from then on the clip's data outlives the clip
+    // until the mixer has let go of it. Data never handed over is freed with the clip.
+    const AudioSamples* DataForMixer() const {
+        handedToMixer_ = handedToMixer_ || data_ != nullptr;
+        return data_.get();
+    }
 
     // Decoding, for loaders: bytes of a WAV or Ogg Vorbis file into mixer samples; false with
     // the reason.
@@ -66,6 +73,7 @@ private:
     std::string path_;
     AudioDataLoadState state_ = AudioDataLoadState::Unloaded;
     std::shared_ptr<const AudioSamples> data_;
+    mutable bool handedToMixer_ = false;
 };
 
 }  // namespace engine

@@ -75,7 +75,7 @@ void AudioSource::Play() {
     const int slot = Slot();
     if (slot < 0) return;
     generation_ = mixer_->NextGeneration();
-    mixer_->Play(slot, generation_, c->sampleData().get(), loop_);
+    mixer_->Play(slot, generation_, c->DataForMixer(), loop_);
     playing_ = true;
     paused_ = false;
 }
@@ -102,7 +102,7 @@ void AudioSource::PlayOneShot(AudioClip* c, float volumeScale) {
     if (!isActiveAndEnabled() || !Loaded(c)) return;
     const int slot = Slot();
     if (slot < 0) return;
-    mixer_->PlayOneShot(slot, c->sampleData().get(), volumeScale);
+    mixer_->PlayOneShot(slot, c->DataForMixer(), volumeScale);
 }
 
 bool AudioSource::isPlaying() const {

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "engine/audio/AudioSource.h"
+#include "engine/content/AssetCache.h"
 #include "engine/content/ContentCheck.h"
+#include "engine/content/ContentLoader.h"
 #include "engine/content/Resources.h"
 #include "testing/Harness.h"
 
@@ -247,6 +249,43 @@ TEST(AudioClipTest, ContentThatRefersToABadClipPlaysSilenceWithAWarningAndFailsT
         EXPECT_NE(text.find(cases[i].checkReason), std::string::npos) << text;
         EXPECT_NE(text.find("/components/0/fields/clip"), std::string::npos) << text;
     }
+}
+
+// A cache that is let go frees the clips it decoded: at once those that never played, even
+// when no frame runs after it, and the one a source was playing once the mixer has let go.
+TEST(AudioClipTest, ADiscardedAssetCacheFreesItsDecodedClips) {
+    Scratch scratch;
+    const fs::path root = scratch.dir / "content";
+    const std::vector<std::int16_t> values(4800, 8000);
+    for (const char* name : {"a.wav", "b.wav", "played.wav"})
+        WriteBytes(root / "sounds" / name, Wav(1, 48000, values));
+
+    testkit::Harness harness(EngineOnly());
+    harness.EmptyScene();
+    auto* source = harness.Create("Speaker").AddComponent<engine::AudioSource>();
+    std::vector<std::weak_ptr<const engine::AudioSamples>> decoded;
+    {
+        engine::AssetCache cache;
+        std::vector<engine::ContentError> errors;
+        engine::ContentLoader loader(root, cache, errors);
+        for (const char* path : {"sounds/a.wav", "sounds/b.wav", "sounds/played.wav"}) {
+            auto* clip = dynamic_cast<engine::AudioClip*>(loader.LoadAsset(path));
+            ASSERT_NE(clip, nullptr)
+                << path << ": " << (errors.empty() ? "" : errors[0].ToString());
+            ASSERT_NE(clip->sampleData(), nullptr) << path;
+            decoded.push_back(clip->sampleData());
+            source->SetClip(clip);
+        }
+        source->Play();
+        harness.Step(1);
+        ASSERT_TRUE(source->isPlaying());
+        source->SetClip(nullptr);
+    }
+    EXPECT_TRUE(decoded[0].expired()) << "a clip that never played outlived its cache";
+    EXPECT_TRUE(decoded[1].expired()) << "a clip that never played outlived its cache";
+    harness.Step(2);
+    EXPECT_TRUE(decoded[2].expired()) << "the played clip outlived its cache";
+    EXPECT_FALSE(source->isPlaying());
 }
 
 }  // namespace

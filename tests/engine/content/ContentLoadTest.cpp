@@ -426,14 +426,16 @@ std::vector<ErrorCase> ErrorCases() {
          "scenes/S.json",
          "/objects/0/components/0/fields/bank",
          "missing asset \"resources/Nope\""},
+        // An extension no part of the engine or the tests registers a loader for, so that the
+        // case holds whatever ran before it in the process.
         {"NoLoaderForExtension",
          {{"scenes/S.json", Scene1(R"({"name": "A", "components": [
-             {"type": "Probe", "fields": {"blob": {"asset": "ball.png"}}}]})")},
-          {"ball.png", "PNG"}},
+             {"type": "Probe", "fields": {"blob": {"asset": "ball.unknownkind"}}}]})")},
+          {"ball.unknownkind", "DATA"}},
          nullptr,
          "scenes/S.json",
          "/objects/0/components/0/fields/blob",
-         "no loader for .png"},
+         "no loader for .unknownkind"},
         {"LoaderRefusesTheFile",
          {{"scenes/S.json", Scene1(R"({"name": "A", "components": [
              {"type": "Probe", "fields": {"blob": {"asset": "bad.blob"}}}]})")},
