@@ -26,14 +26,14 @@ TEST_F(ContentCheckTest, ReportsEveryErrorOfEveryFileOnceSortedAndLeavesNothingB
       {"name": "X", "tag": "Boss", "components": [{"type": "Probe"}]},
       {"template": "templates/Broken"}]})");
     Write("scenes/B.json", R"({"objects": [{"template": "templates/Broken"},
-      {"name": "Y", "components": [{"type": "Probe", "fields": {"blob": {"asset": "pic.png"}}}]}]})");
+      {"name": "Y", "components": [{"type": "Probe", "fields": {"blob": {"asset": "pic.unknownkind"}}}]}]})");
     Write("scenes/Good.json", R"({"objects": [{"template": "templates/Fine"}]})");
     Write("scenes/notes.txt", "not content");
     Write("templates/Broken.json", R"({"name": "Broken", "layer": "Lava"})");
     Write("templates/Fine.json", R"({"name": "Fine", "components": [{"type": "Mover"}]})");
     Write("templates/deep/Typo.json", R"({"name": "T", "components": [{"type": "Movr"}]})");
     Write("resources/Bank.json", R"({"assetType": "SoundBank", "fields": {"volume": "loud"}})");
-    Write("pic.png", "PNG");
+    Write("pic.unknownkind", "DATA");
     const std::size_t objectsBefore = Object::LiveCount();
 
     const std::vector<ContentError> errors = CheckContent(root().string());
@@ -41,22 +41,22 @@ TEST_F(ContentCheckTest, ReportsEveryErrorOfEveryFileOnceSortedAndLeavesNothingB
     std::vector<std::string> lines;
     for (const ContentError& e : errors)
         lines.push_back(e.ToString());
-    EXPECT_THAT(lines,
-                ::testing::ElementsAre(
-                    "project.json: /collisionMatrix/ignore/0/1: unknown layer \"Lava\"",
-                    "project.json: /firstScene: no scene \"Menu\" in scenes/",
-                    "resources/Bank.json: /fields/volume: expected a number, got a string",
-                    "scenes/A.json: /objects/0/tag: unknown tag \"Boss\" (tags are listed in "
-                    "project.json)",
-                    "scenes/A.json: /objects/1/template: template \"templates/Broken\" failed to "
-                    "load",
-                    "scenes/B.json: /objects/0/template: template \"templates/Broken\" failed to "
-                    "load",
-                    "scenes/B.json: /objects/1/components/0/fields/blob: no loader for .png",
-                    "templates/Broken.json: /layer: unknown layer \"Lava\" (layers are named in "
-                    "project.json)",
-                    "templates/deep/Typo.json: /components/0/type: unknown component type "
-                    "\"Movr\""));
+    EXPECT_THAT(
+        lines, ::testing::ElementsAre(
+                   "project.json: /collisionMatrix/ignore/0/1: unknown layer \"Lava\"",
+                   "project.json: /firstScene: no scene \"Menu\" in scenes/",
+                   "resources/Bank.json: /fields/volume: expected a number, got a string",
+                   "scenes/A.json: /objects/0/tag: unknown tag \"Boss\" (tags are listed in "
+                   "project.json)",
+                   "scenes/A.json: /objects/1/template: template \"templates/Broken\" failed to "
+                   "load",
+                   "scenes/B.json: /objects/0/template: template \"templates/Broken\" failed to "
+                   "load",
+                   "scenes/B.json: /objects/1/components/0/fields/blob: no loader for .unknownkind",
+                   "templates/Broken.json: /layer: unknown layer \"Lava\" (layers are named in "
+                   "project.json)",
+                   "templates/deep/Typo.json: /components/0/type: unknown component type "
+                   "\"Movr\""));
     // Everything it built is gone again, and nothing woke up.
     EXPECT_EQ(Object::LiveCount(), objectsBefore);
     EXPECT_EQ(SceneManager::assetScene().rootCount(), 0u);
