@@ -24,7 +24,9 @@
 #include "game/eating/PlayerBall.h"
 #include "game/hazards/BeeController3D.h"
 #include "game/hazards/Bomb.h"
+#include "game/hazards/FanController.h"
 #include "game/hazards/HurdleDeath.h"
+#include "game/hazards/TunnelEntrance.h"
 #include "game/sand/Level.h"
 #include "game/sand/PlaneDeformer.h"
 #include "game/sand/SandSurface.h"
@@ -176,8 +178,9 @@ Vector2 XY(Vector3 v) {
     return {v.x, v.y};
 }
 
-// What a hazard covers in x, y: its colliders' boxes, or its position without any.
-Box Footprint(const GameObject& go) {
+// What a hazard covers in x, y: its colliders' boxes; without any, the line through its direct
+// parts (an arc's beam runs between the posts at its two ends), or its position.
+std::vector<Box> Footprint(const GameObject& go) {
     Box box{{1e30f, 1e30f}, {-1e30f, -1e30f}};
     const auto grow = [&](Vector3 p) {
         box.min = {std::min(box.min.x, p.x), std::min(box.min.y, p.y)};
@@ -203,17 +206,30 @@ Box Footprint(const GameObject& go) {
             grow(centre + Vector3(r, r, 0));
         }
     }
-    if (box.min.x > box.max.x) {
-        const Vector3 p = go.transform().position();
-        grow(p);
+    if (box.min.x <= box.max.x) return {box};
+    const engine::Transform& t = go.transform();
+    std::vector<Vector2> parts;
+    for (std::size_t i = 0; i < t.childCount(); ++i)
+        parts.push_back(XY(t.GetChild(i).position()));
+    if (parts.empty()) parts.push_back(XY(t.position()));
+    std::vector<Box> line{{parts.front(), parts.front()}};
+    for (std::size_t i = 1; i < parts.size(); ++i) {
+        const int steps =
+            std::clamp(static_cast<int>((parts[i] - parts[i - 1]).Magnitude() / 0.05f), 1, 4096);
+        for (int k = 1; k <= steps; ++k) {
+            const Vector2 p = Vector2::Lerp(parts[i - 1], parts[i], static_cast<float>(k) / steps);
+            line.push_back({p, p});
+        }
     }
-    return box;
+    return line;
 }
 
 bool IsHazard(const GameObject& go) {
     return go.GetComponent<game::HurdleDeath>() != nullptr ||
            go.GetComponent<game::Bomb>() != nullptr ||
-           go.GetComponent<game::BeeController3D>() != nullptr;
+           go.GetComponent<game::BeeController3D>() != nullptr ||
+           go.GetComponent<game::FanController>() != nullptr ||
+           go.GetComponent<game::TunnelEntrance>() != nullptr;
 }
 
 // The x, y rectangle a sand plane covers.
@@ -353,9 +369,12 @@ private:
     void HolesOverHazards() {
         for (const GameObject* go : all_) {
             if (!IsHazard(*go)) continue;
-            const Box box = Footprint(*go);
+            const std::vector<Box> boxes = Footprint(*go);
             for (const Hole& h : holes_) {
-                if (Distance(h.a, h.b, box) >= h.radius) continue;
+                if (std::none_of(boxes.begin(), boxes.end(), [&](const Box& box) {
+                        return Distance(h.a, h.b, box) < h.radius;
+                    }))
+                    continue;
                 // A pocket drawn through the hazard's own points shows it; it is meant.
                 if (Within(h.from, *go) && Within(h.to, *go)) continue;
                 errors_.push_back({file_, h.pointer,

@@ -101,10 +101,20 @@ edit("Level2", lambda l: l["children"].extend([
      "components": [{"type": "Rigidbody"}, {"type": "SphereCollider"}]},
     {"template": "templates/hazards/Spikes", "name": "NearSpikes",
      "transform": {"position": [0.5, 3.5, 2]}}]))
-# Level3: an enemy deep in the sand that nothing digs out.
-edit("Level3", lambda l: l["children"].append(
+# Level3: an enemy deep in the sand that nothing digs out; a tunnel mouth in the right ball's
+# start hole.
+edit("Level3", lambda l: l["children"].extend([
     {"template": "templates/enemies/Enemy", "name": "Hidden",
-     "transform": {"position": [-3, -6, 2]}}))
+     "transform": {"position": [-3, -6, 2]}},
+    {"template": "templates/hazards/TunnelEntrance", "name": "NearTunnel",
+     "transform": {"position": [2.2, 3.0, 2]}}]))
+# Level6: a fan beside the meal, and an arc whose beam crosses the ball's start hole (its posts
+# stand outside it).
+edit("Level6", lambda l: l["children"].extend([
+    {"template": "templates/hazards/Fan", "name": "NearFan",
+     "transform": {"position": [1.4, -3.6, 2]}},
+    {"template": "templates/hazards/Arc", "name": "NearArc",
+     "transform": {"position": [0, 4.2, 2]}}]))
 # A copy of Level5 that the level controller does not list.
 level = json.load(open(f"{d}/Level5.json"))
 level["name"] = "Unlisted"
@@ -122,9 +132,13 @@ templates/levels/Level2.json: /children/5: the body "LooseCrate" may leave the p
 templates/levels/Level2.json: /components/0/fields/holesTomake/0: the start hole of radius 1 at (0, 3.5) reaches the hazard "NearSpikes" (/children/6)
 templates/levels/Level2.json: /components/0/fields/playerBalls/0: the start hole of radius 1.5 at (0, 4.5) reaches the hazard "NearSpikes" (/children/6)
 templates/levels/Level3.json: /children/8: "Hidden" lies under the sand at (-3, -6) and no start hole uncovers it
+templates/levels/Level3.json: /components/0/fields/playerBalls/1: the start hole of radius 1.5 at (1.5, 4.5) reaches the hazard "NearTunnel" (/children/9)
+templates/levels/Level6.json: /components/0/fields/holesTomake/0: the start hole of radius 1 at (0, 4.2) reaches the hazard "NearArc" (/children/6)
+templates/levels/Level6.json: /components/0/fields/playerBalls/0: the start hole of radius 1.5 at (0, 4.2) reaches the hazard "NearArc" (/children/6)
+templates/levels/Level6.json: /components/0/fields/pinkBallEnemies/0: the start hole of radius 1.5 at (0, -3.6) reaches the hazard "NearFan" (/children/5)
 templates/levels/Unlisted.json: : a level template that no LevelController of scenes/ lists
 ROWS
-    [ "$(grep -c '^templates/levels/' "$work/out")" = 6 ] || { cat "$work/out"; fail "expected six errors"; }
+    [ "$(grep -c '^templates/levels/' "$work/out")" = 10 ] || { cat "$work/out"; fail "expected ten errors"; }
     ;;
   determinism)
     # Every shipped level, played from its winning script by two processes, reaches the same
