@@ -147,15 +147,21 @@ ROWS
       || fail "exit code $?"
     count=$(sed -n 's/.*"LevelCount": \([0-9]*\).*/\1/p' "$work/count.json")
     [ "${count:-0}" -gt 0 ] || { cat "$work/count.json"; fail "no levels"; }
+    # The templates in play order; a template's winning script is named after it
+    # (Level6 -> input/level6_win.json).
+    names=($(grep -o '"templates/levels/[A-Za-z0-9_]*"' "$content/scenes/Gameplay.json" | tr -d '"' | sed 's|.*/||'))
+    [ "${#names[@]}" = "$count" ] || fail "the scene lists ${#names[@]} levels, the game plays $count"
     for ((i = 0; i < count; i++)); do
-      script="$content/input/level$((i + 1))_win.json"
+      script="$content/input/$(echo "${names[$i]}" | tr '[:upper:]' '[:lower:]')_win.json"
       input=()
       [ -f "$script" ] && input=(--input "$script")
+      # The two runs go side by side.
       for run in a b; do
         rm -f "$work/p$run.db"
         "$burrow" --headless --scene Gameplay --frames 480 --prefs "$work/p$run.db" \
-          --pref Recovery.Level=$i "${input[@]}" --report "$work/$run.json" || fail "level $((i + 1)) run $run: exit code $?"
+          --pref Recovery.Level=$i "${input[@]}" --report "$work/$run.json" &
       done
+      for run in a b; do wait -n || fail "level $((i + 1)) (${names[$i]}): exit code $?"; done
       a=$(grep '"StateTrace"' "$work/a.json")
       [ "$(echo "$a" | wc -w)" = 9 ] || { cat "$work/a.json"; fail "level $((i + 1)): expected 8 hashes"; }
       [ "$a" = "$(grep '"StateTrace"' "$work/b.json")" ] || { diff "$work/a.json" "$work/b.json"; fail "level $((i + 1)) differs between two runs"; }

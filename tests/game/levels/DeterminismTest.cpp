@@ -2,6 +2,8 @@
 // 60th frame, and a recording of a run replays to it.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +20,7 @@
 #include "engine/prefs/Prefs.h"
 #include "game/session/RecoverySession.h"
 #include "game/session/StateHash.h"
+#include "tests/game/levels/LevelList.h"
 #include "tests/game/session/SessionFixture.h"
 
 namespace {
@@ -58,33 +61,48 @@ std::string ReadText(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// The winning script of a shipped level, or nothing when it has none yet.
+// The winning script of a shipped level (input/level6_win.json for the template Level6), or
+// nothing when it has none yet.
 std::string WinScript(int levelIndex) {
-    const std::string path = testkit::Harness::DefaultContentRoot() + "/input/level" +
-                             std::to_string(levelIndex + 1) + "_win.json";
+    const std::vector<std::string>& names = leveltest::ShippedLevels();
+    if (levelIndex < 0 || levelIndex >= static_cast<int>(names.size())) return std::string();
+    std::string stem = names[static_cast<std::size_t>(levelIndex)];
+    for (char& c : stem)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string path =
+        testkit::Harness::DefaultContentRoot() + "/input/" + stem + "_win.json";
     return std::filesystem::exists(path) ? ReadText(path) : std::string();
 }
 
-int ShippedLevelCount() {
-    game::RecoverySession::ResetStatics();
-    testkit::Harness harness{testkit::Harness::Options{testkit::Harness::DefaultContentRoot()}};
-    EXPECT_TRUE(harness.StartGame("Gameplay"));
-    harness.Step(2);
-    return game::RecoverySession::LevelCount();
+// One test per listed level, so that they spread over parallel runs.
+class LevelDeterminismTest : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(LevelDeterminismTest, PlaysTheSameTwice) {
+    const int index = leveltest::ShippedLevelIndex(GetParam());
+    ASSERT_GE(index, 0);
+    const std::string script = WinScript(index);
+    const std::vector<std::uint64_t> first = Play(index, script);
+    const std::vector<std::uint64_t> second = Play(index, script);
+    ASSERT_EQ(first.size(), static_cast<std::size_t>(kFrames / 60));
+    EXPECT_EQ(first, second);
+    // The hash follows the play: the level moves on from frame to frame.
+    EXPECT_NE(first.front(), first.back());
 }
 
-TEST(DeterminismTest, EveryShippedLevelPlaysTheSameTwice) {
-    const int levels = ShippedLevelCount();
-    ASSERT_GT(levels, 0);
-    for (int i = 0; i < levels; ++i) {
-        const std::string script = WinScript(i);
-        const std::vector<std::uint64_t> first = Play(i, script);
-        const std::vector<std::uint64_t> second = Play(i, script);
-        ASSERT_EQ(first.size(), static_cast<std::size_t>(kFrames / 60));
-        EXPECT_EQ(first, second) << "level " << i + 1;
-        // The hash follows the play: the level moves on from frame to frame.
-        EXPECT_NE(first.front(), first.back()) << "level " << i + 1;
-    }
+INSTANTIATE_TEST_SUITE_P(ShippedLevels, LevelDeterminismTest,
+                         ::testing::ValuesIn(leveltest::ShippedLevels()),
+                         [](const ::testing::TestParamInfo<std::string>& level) {
+                             return level.param;
+                         });
+
+// The level list the tests read is the one the game plays.
+TEST(DeterminismTest, TheListedLevelsAreTheOnesThatPlay) {
+    game::RecoverySession::ResetStatics();
+    testkit::Harness harness{testkit::Harness::Options{testkit::Harness::DefaultContentRoot()}};
+    ASSERT_TRUE(harness.StartGame("Gameplay"));
+    harness.Step(2);
+    EXPECT_EQ(game::RecoverySession::LevelCount(),
+              static_cast<int>(leveltest::ShippedLevels().size()));
 }
 
 TEST(DeterminismTest, ARecordedRunReplaysToTheSameStates) {

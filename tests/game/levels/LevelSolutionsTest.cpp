@@ -1,31 +1,47 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/core/RunReport.h"
 #include "engine/input/InputScript.h"
 #include "engine/input/InputScriptPlayer.h"
 #include "engine/prefs/Prefs.h"
+#include "tests/game/levels/LevelList.h"
 #include "tests/game/session/SessionFixture.h"
 
 namespace {
 
-// One shipped level played from its first frame with an authored input script.
+// One shipped level, named by its template, played from its first frame with an authored input
+// script.
 struct Solution {
-    int levelIndex;
+    const char* level;
     const char* script;  // below content/
     const char* outcome;
     int frames;
 };
 
 std::ostream& operator<<(std::ostream& os, const Solution& s) {
-    return os << "Level" << s.levelIndex + 1 << " " << s.script;
+    return os << s.level << " " << s.script;
+}
+
+// "Level6_win" for input/level6_win.json on Level6, "Level1_idle" for input/idle.json.
+std::string CaseName(const ::testing::TestParamInfo<Solution>& info) {
+    std::string stem = info.param.script;
+    stem = stem.substr(stem.find_last_of('/') + 1);
+    stem = stem.substr(0, stem.find('.'));
+    std::string prefix = info.param.level;
+    for (char& c : prefix)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (stem.rfind(prefix + "_", 0) == 0) stem = stem.substr(prefix.size() + 1);
+    return std::string(info.param.level) + "_" + stem;
 }
 
 // Plays the shipped Gameplay scene headless with an input script, the way the program does.
@@ -51,87 +67,106 @@ TEST_P(LevelSolutionsTest, TheScriptReachesItsOutcome) {
         engine::InputScript::Load(testkit::Harness::DefaultContentRoot() + "/" + s.script, error);
     ASSERT_TRUE(script.has_value()) << error;
     engine::Engine::AddModule(std::make_unique<engine::InputScriptPlayer>(std::move(*script)));
-    engine::Prefs::SetInt("Recovery.Level", s.levelIndex);
+    const int index = leveltest::ShippedLevelIndex(s.level);
+    ASSERT_GE(index, 0) << s.level << " is not in the level list";
+    engine::Prefs::SetInt("Recovery.Level", index);
     ASSERT_TRUE(harness.StartGame("Gameplay"));
     harness.Step(s.frames);
-    EXPECT_EQ(std::get<std::string>(Report("LevelName")),
-              "Level" + std::to_string(s.levelIndex + 1));
+    EXPECT_EQ(std::get<std::string>(Report("LevelName")), s.level);
     EXPECT_EQ(std::get<std::string>(Report("Outcome")), s.outcome);
 }
 
-// Every shipped level has a winning script and none is decided without input; the frames leave
-// a little room after the last meal or death of today's layouts.
-// The hazard levels: each won by its script and lost by a careless stroke.
-INSTANTIATE_TEST_SUITE_P(HazardLevels, LevelSolutionsTest,
-                         ::testing::Values(
-                             // a bomb in the way
-                             Solution{5, "input/level6_win.json", "Complete", 400},
-                             Solution{5, "input/level6_lose.json", "Failed", 400},
-                             // bombs that set each other off
-                             Solution{6, "input/level7_win.json", "Complete", 400},
-                             Solution{6, "input/level7_lose.json", "Failed", 400},
-                             // a brick floor blown open
-                             Solution{7, "input/level8_win.json", "Complete", 500},
-                             Solution{7, "input/level8_lose.json", "Failed", 400},
-                             // bricks under the shaft
-                             Solution{8, "input/level9_win.json", "Complete", 520},
-                             Solution{8, "input/level9_lose.json", "Failed", 400},
-                             // a creeper that sees the ball
-                             Solution{9, "input/level10_win.json", "Complete", 400},
-                             Solution{9, "input/level10_lose.json", "Failed", 400},
-                             // two creepers
-                             Solution{10, "input/level11_win.json", "Complete", 400},
-                             Solution{10, "input/level11_lose.json", "Failed", 400},
-                             // a bee from below
-                             Solution{11, "input/level12_win.json", "Complete", 300},
-                             Solution{11, "input/level12_lose.json", "Failed", 700},
-                             // two bees
-                             Solution{12, "input/level13_win.json", "Complete", 400},
-                             Solution{12, "input/level13_lose.json", "Failed", 700},
-                             // a fan under the ball
-                             Solution{13, "input/level14_win.json", "Complete", 500},
-                             Solution{13, "input/level14_lose.json", "Failed", 400},
-                             // a fan's wind in the way
-                             Solution{14, "input/level15_win.json", "Complete", 450},
-                             Solution{14, "input/level15_lose.json", "Failed", 400},
-                             // a tunnel
-                             Solution{15, "input/level16_win.json", "Complete", 400},
-                             Solution{15, "input/level16_lose.json", "Failed", 400},
-                             // two tunnels
-                             Solution{16, "input/level17_win.json", "Complete", 500},
-                             Solution{16, "input/level17_lose.json", "Failed", 500},
-                             // an arc across the middle
-                             Solution{17, "input/level18_win.json", "Complete", 400},
-                             Solution{17, "input/level18_lose.json", "Failed", 400},
-                             // a tilted arc
-                             Solution{18, "input/level19_win.json", "Complete", 450},
-                             Solution{18, "input/level19_lose.json", "Failed", 450},
-                             // tunnel, bomb and creeper
-                             Solution{19, "input/level20_win.json", "Complete", 500},
-                             Solution{19, "input/level20_lose.json", "Failed", 400},
-                             // fan, arc and bee
-                             Solution{20, "input/level21_win.json", "Complete", 500},
-                             Solution{20, "input/level21_lose.json", "Failed", 400},
-                             // bomb, arc and bee
-                             Solution{21, "input/level22_win.json", "Complete", 450},
-                             Solution{21, "input/level22_lose.json", "Failed", 400}));
+// The campaign in play order: every level is won by its script and, where a careless stroke
+// should lose, lost by another; none is decided without input. The frames leave a little room
+// after the last meal or death.
+const Solution kSolutions[] = {
+    // the tutorial: one stroke down to the meal
+    {"Level1", "input/level1_win.json", "Complete", 200},
+    {"Level1", "input/level1_lose.json", "Failed", 200},
+    {"Level1", "input/idle.json", "Playing", 450},
+    // a bend past the first meal to the second
+    {"Level2", "input/level2_win.json", "Complete", 300},
+    {"Level2", "input/idle.json", "Playing", 450},
+    // two balls either side of a stone
+    {"Level3", "input/level3_win.json", "Complete", 300},
+    {"Level3", "input/idle.json", "Playing", 450},
+    // a rope holds a meal above the ball
+    {"Level4", "input/level4_win.json", "Complete", 450},
+    // The ball has grown twice when it comes to rest beside the last two enemies, a sand ridge
+    // between.
+    {"Level4", "input/level4_grown_ball.json", "Complete", 600},
+    {"Level4", "input/idle.json", "Playing", 450},
+    // five meals in a column, spikes across the way
+    {"Level5", "input/level5_win.json", "Complete", 320},
+    {"Level5", "input/level5_lose.json", "Failed", 300},
+    {"Level5", "input/idle.json", "Playing", 450},
+    // a bomb in the way
+    {"Level6", "input/level6_win.json", "Complete", 400},
+    {"Level6", "input/level6_lose.json", "Failed", 400},
+    // bombs that set each other off
+    {"Level7", "input/level7_win.json", "Complete", 400},
+    {"Level7", "input/level7_lose.json", "Failed", 400},
+    // a brick floor blown open
+    {"Level8", "input/level8_win.json", "Complete", 500},
+    {"Level8", "input/level8_lose.json", "Failed", 400},
+    // bricks under the shaft
+    {"Level9", "input/level9_win.json", "Complete", 520},
+    {"Level9", "input/level9_lose.json", "Failed", 400},
+    // a creeper that sees the ball
+    {"Level10", "input/level10_win.json", "Complete", 400},
+    {"Level10", "input/level10_lose.json", "Failed", 400},
+    // two creepers
+    {"Level11", "input/level11_win.json", "Complete", 400},
+    {"Level11", "input/level11_lose.json", "Failed", 400},
+    // a bee from below
+    {"Level12", "input/level12_win.json", "Complete", 300},
+    {"Level12", "input/level12_lose.json", "Failed", 700},
+    // two bees
+    {"Level13", "input/level13_win.json", "Complete", 400},
+    {"Level13", "input/level13_lose.json", "Failed", 700},
+    // a fan under the ball
+    {"Level14", "input/level14_win.json", "Complete", 500},
+    {"Level14", "input/level14_lose.json", "Failed", 400},
+    // a fan's wind in the way
+    {"Level15", "input/level15_win.json", "Complete", 450},
+    {"Level15", "input/level15_lose.json", "Failed", 400},
+    // a tunnel
+    {"Level16", "input/level16_win.json", "Complete", 400},
+    {"Level16", "input/level16_lose.json", "Failed", 400},
+    // two tunnels
+    {"Level17", "input/level17_win.json", "Complete", 500},
+    {"Level17", "input/level17_lose.json", "Failed", 500},
+    // an arc across the middle
+    {"Level18", "input/level18_win.json", "Complete", 400},
+    {"Level18", "input/level18_lose.json", "Failed", 400},
+    // a tilted arc
+    {"Level19", "input/level19_win.json", "Complete", 450},
+    {"Level19", "input/level19_lose.json", "Failed", 450},
+    // tunnel, bomb and creeper
+    {"Level20", "input/level20_win.json", "Complete", 500},
+    {"Level20", "input/level20_lose.json", "Failed", 400},
+    // fan, arc and bee
+    {"Level21", "input/level21_win.json", "Complete", 500},
+    {"Level21", "input/level21_lose.json", "Failed", 400},
+    // bomb, arc and bee
+    {"Level22", "input/level22_win.json", "Complete", 450},
+    {"Level22", "input/level22_lose.json", "Failed", 400},
+};
 
-INSTANTIATE_TEST_SUITE_P(ShippedLevels, LevelSolutionsTest,
-                         ::testing::Values(Solution{0, "input/level1_win.json", "Complete", 200},
-                                           Solution{0, "input/level1_lose.json", "Failed", 200},
-                                           Solution{1, "input/level2_win.json", "Complete", 300},
-                                           Solution{2, "input/level3_win.json", "Complete", 300},
-                                           Solution{3, "input/level4_win.json", "Complete", 450},
-                                           // The ball has grown twice when it comes to rest
-                                           // beside the last two enemies, a sand ridge between.
-                                           Solution{3, "input/level4_grown_ball.json", "Complete",
-                                                    600},
-                                           Solution{4, "input/level5_win.json", "Complete", 320},
-                                           Solution{4, "input/level5_lose.json", "Failed", 300},
-                                           Solution{0, "input/idle.json", "Playing", 450},
-                                           Solution{1, "input/idle.json", "Playing", 450},
-                                           Solution{2, "input/idle.json", "Playing", 450},
-                                           Solution{3, "input/idle.json", "Playing", 450},
-                                           Solution{4, "input/idle.json", "Playing", 450}));
+INSTANTIATE_TEST_SUITE_P(Campaign, LevelSolutionsTest, ::testing::ValuesIn(kSolutions), CaseName);
+
+// Every level the controller lists has a winning row above, and every row names a listed level.
+TEST(LevelSolutionsTable, CoversTheLevelList) {
+    const std::vector<std::string>& levels = leveltest::ShippedLevels();
+    ASSERT_FALSE(levels.empty());
+    for (const std::string& name : levels) {
+        bool won = false;
+        for (const Solution& s : kSolutions)
+            won = won || (name == s.level && std::string(s.outcome) == "Complete");
+        EXPECT_TRUE(won) << name << " has no winning script";
+    }
+    for (const Solution& s : kSolutions)
+        EXPECT_GE(leveltest::ShippedLevelIndex(s.level), 0) << s.level << " is not listed";
+}
 
 }  // namespace
