@@ -1,20 +1,12 @@
 #include "engine/render/SandShader.h"
 
+#include "engine/render/ShaderSources.h"
+
 namespace engine {
 
 namespace {
 
 const char* const kSandVertex = R"(
-layout(location = 0) in vec3 a_position;
-layout(location = 1) in vec3 a_normal;
-layout(location = 2) in vec2 a_uv;
-layout(location = 3) in vec4 a_color;
-
-uniform mat4 u_model;
-uniform mat4 u_viewProjection;
-uniform mat3 u_normalMatrix;
-uniform vec4 u_vector;
-
 out vec3 v_normal;
 out vec3 v_up;
 out vec3 v_local;
@@ -38,19 +30,10 @@ void main() {
 // grid this coarse streak down steep walls and tooth the rims); and grain comes from a tiling
 // texture in plane space, two scales mixed.
 const char* const kSandFragment = R"(
-precision highp float;
-
 in vec3 v_normal;
 in vec3 v_up;
 in vec3 v_local;
 in vec4 v_color;
-
-uniform vec4 u_color;
-uniform sampler2D u_texture;
-uniform vec4 u_vector;
-uniform vec3 u_lightDirection;
-uniform vec3 u_lightColor;
-uniform vec3 u_ambient;
 
 out vec4 o_color;
 
@@ -93,11 +76,11 @@ void main() {
 }  // namespace
 
 std::string SandShader::Vertex() {
-    return std::string("#version 300 es\n") + kSandVertex;
+    return std::string(ShaderSources::VertexPreamble()) + kSandVertex;
 }
 
 std::string SandShader::Fragment() {
-    return std::string("#version 300 es\n") + kSandFragment;
+    return std::string(ShaderSources::FragmentPreamble()) + kSandFragment;
 }
 
 }  // namespace engine
