@@ -1,17 +1,20 @@
 // Bombs in the sand: what sets one off, who its blast reaches and how often, chains of bombs,
-// the least radius, and brick walls that fly loose.
+// the least radius, and brick walls that fly loose; the hit an enemy shows when it lands hard.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <ostream>
 #include <vector>
 
+#include "engine/core/SceneManager.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/Collision.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 #include "game/hazards/Bomb.h"
 #include "game/hazards/BrickWall.h"
 #include "game/hazards/CanBlast.h"
+#include "game/hazards/EnemyCollisionEffects.h"
 #include "game/hazards/EnemyDeath.h"
 #include "game/hazards/IBombBlast.h"
 #include "game/hazards/PlayerDeath.h"
@@ -214,5 +217,87 @@ INSTANTIATE_TEST_SUITE_P(Distances, BrickWallFlies,
                          ::testing::Values(WallCase{1.0f, 7.5f},     // acts as 3
                                            WallCase{3.0f, 7.5f},     //
                                            WallCase{6.0f, 10.5f}));  //
+
+struct HitCase {
+    const char* what;
+    float highCollisionForce;
+    float dropFrom;  // the enemy's height above the pit's centre
+    bool over;       // the level is already lost
+    int hits;
+};
+
+std::ostream& operator<<(std::ostream& os, const HitCase& c) {
+    return os << c.what;
+}
+
+class EnemyHit : public BombTest, public ::testing::WithParamInterface<HitCase> {
+protected:
+    // The hit effects in the scene now, and where the last one stands.
+    static int Hits(Vector3* at = nullptr) {
+        int n = 0;
+        for (GameObject* go : engine::SceneManager::GetActiveScene().GetRootGameObjects()) {
+            if (go->name() != "Hit" || !go->activeSelf()) continue;
+            ++n;
+            if (at != nullptr) *at = go->transform().position();
+        }
+        return n;
+    }
+};
+
+TEST_P(EnemyHit, ShowsWhereItLandsHardWhileTheLevelIsOn) {
+    // The enemy falls down a dug shaft into a pit of radius 1.5 whose floor is at y -5.5.
+    GameObject& enemy = Enemy(0.0f, -4.0f + GetParam().dropFrom);
+    auto* effects = enemy.GetComponent<game::EnemyCollisionEffects>();
+    ASSERT_NE(effects, nullptr) << "the shipped enemy shows no hits";
+    effects->highCollisionForce = GetParam().highCollisionForce;
+    Begin();
+    Pit(0.0f, -4.0f);
+    Dig(0.0f, -4.0f + GetParam().dropFrom, 0.0f, -4.0f);
+    if (GetParam().over) RecoverySession::SetFailed(true);
+    harness.Step(120);
+    Vector3 at;
+    EXPECT_EQ(Hits(&at), GetParam().hits);
+    if (GetParam().hits > 0) {
+        EXPECT_LT(at.y, -4.8f) << "the hit shows away from the floor";
+        EXPECT_NEAR(at.x, 0.0f, 0.6f);
+    }
+}
+
+// A fall of 3.5 m meets the floor at about 8 m/s.
+INSTANTIATE_TEST_SUITE_P(Falls, EnemyHit,
+                         ::testing::Values(HitCase{"hard", 3.0f, 2.5f, false, 1},
+                                           HitCase{"below_the_force", 20.0f, 2.5f, false, 0},
+                                           HitCase{"level_over", 3.0f, 2.5f, true, 0}));
+
+TEST_F(EnemyHit, HardContactsCloserThanATenthOfASecondShowOneHit) {
+    GameObject& enemy = Enemy(2.0f, -4.0f);
+    auto* effects = enemy.GetComponent<game::EnemyCollisionEffects>();
+    ASSERT_NE(effects, nullptr);
+    effects->highCollisionForce = 100.0f;  // while it settles in its pit
+    Begin();
+    Pit(2.0f, -4.0f);
+    harness.Step(60);
+    effects->highCollisionForce = 3.0f;
+    engine::Collision hard;
+    hard.relativeVelocity = Vector3(0.0f, -6.0f, 0.0f);
+    hard.contacts.resize(1);
+    hard.contacts[0].point = Vector3(2.0f, -5.5f, 2.0f);
+    engine::Collision soft = hard;
+    soft.relativeVelocity = Vector3(0.0f, -2.0f, 0.0f);
+    engine::Collision pointless = hard;
+    pointless.contacts.clear();
+
+    effects->OnCollisionEnter(soft);
+    effects->OnCollisionEnter(pointless);  // hard, but with no point to show it at
+    EXPECT_EQ(Hits(), 0);
+    harness.StepSeconds(0.12);
+    effects->OnCollisionEnter(hard);
+    harness.StepSeconds(0.05);
+    effects->OnCollisionEnter(hard);
+    EXPECT_EQ(Hits(), 1);
+    harness.StepSeconds(0.06);
+    effects->OnCollisionEnter(hard);
+    EXPECT_EQ(Hits(), 2);
+}
 
 }  // namespace

@@ -1,15 +1,18 @@
 // Creatures on real sand: an enemy creeps towards a ball it can see through a dug trench and
 // not through sand; a stinging creature flies at the nearest ball whatever lies between; both
-// move in the x-y plane only and stop once the level is over.
+// move in the x-y plane only and stop once the level is over. A ball's extra weight pulls it
+// down whatever its mass.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 #include "game/eating/PlayerEating.h"
 #include "game/hazards/BeeController3D.h"
 #include "game/hazards/EnemyLookAtPlayer.h"
+#include "game/hazards/PlayerMovement.h"
 #include "tests/game/hazards/HazardFixture.h"
 
 using engine::GameObject;
@@ -145,5 +148,47 @@ TEST_F(BeeTest, NegativeSpeedStandsStillAndNoiseBendsTheHeading) {
     EXPECT_NEAR(wild.body->velocity().Magnitude(), 3.0f, 1e-3f);
     EXPECT_LT(Vector3::Dot(first, later), 0.9f);
 }
+
+struct WeightCase {
+    const char* what;
+    float downValue;
+    float mass;
+    bool onChild;  // the component sits below the body's object
+    bool kinematic;
+    float fallSpeed;  // after 0.5 s
+};
+
+std::ostream& operator<<(std::ostream& os, const WeightCase& c) {
+    return os << c.what;
+}
+
+class BallWeight : public hazardtest::HazardTest,
+                   public ::testing::WithParamInterface<WeightCase> {};
+
+TEST_P(BallWeight, AddsItsDownwardAccelerationWhateverTheMass) {
+    const WeightCase& c = GetParam();
+    // In front of the sand, where nothing touches it.
+    GameObject& go = Make("Ball", 0.0f, 4.0f);
+    go.transform().SetPosition(Vector3(0.0f, 4.0f, -3.0f));
+    auto* body = go.AddComponent<Rigidbody>();
+    body->mass = c.mass;
+    body->isKinematic = c.kinematic;
+    go.AddComponent<engine::SphereCollider>()->radius = 0.5f;
+    GameObject& holder = c.onChild ? *GameObject::Create("Weight", &go.transform()) : go;
+    holder.AddComponent<game::PlayerMovement>()->downValue = c.downValue;
+    Begin();
+    harness.StepSeconds(0.5);
+    EXPECT_NEAR(-body->velocity().y, c.fallSpeed, 0.25f);
+    EXPECT_NEAR(body->velocity().x, 0.0f, 1e-4f);
+}
+
+// Gravity alone is 9.81 m/s^2: 4.9 m/s after 0.5 s.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BallWeight,
+    ::testing::Values(WeightCase{"none", 0.0f, 1.0f, false, false, 4.9f},
+                      WeightCase{"light", 10.0f, 1.0f, false, false, 9.9f},
+                      WeightCase{"heavy", 10.0f, 8.0f, false, false, 9.9f},
+                      WeightCase{"body_on_a_parent", 10.0f, 1.0f, true, false, 9.9f},
+                      WeightCase{"kinematic", 10.0f, 1.0f, false, true, 0.0f}));
 
 }  // namespace
