@@ -26,6 +26,8 @@ struct Solution {
     const char* script;  // below content/
     const char* outcome;
     int frames;
+    // Stored before the game starts: booster counts and unlock flags, for one.
+    std::vector<std::pair<const char*, int>> prefs = {};
 };
 
 std::ostream& operator<<(std::ostream& os, const Solution& s) {
@@ -58,22 +60,40 @@ protected:
         ADD_FAILURE() << "no report field " << key;
         return std::string("missing");
     }
+
+    // Plays s from its level's first frame and checks the level and the outcome it reaches.
+    void Play(const Solution& s) {
+        std::string error;
+        std::optional<engine::InputScript> script = engine::InputScript::Load(
+            testkit::Harness::DefaultContentRoot() + "/" + s.script, error);
+        ASSERT_TRUE(script.has_value()) << error;
+        engine::Engine::AddModule(std::make_unique<engine::InputScriptPlayer>(std::move(*script)));
+        const int index = leveltest::ShippedLevelIndex(s.level);
+        ASSERT_GE(index, 0) << s.level << " is not in the level list";
+        engine::Prefs::SetInt("Recovery.Level", index);
+        for (const auto& [key, value] : s.prefs)
+            engine::Prefs::SetInt(key, value);
+        ASSERT_TRUE(harness.StartGame("Gameplay"));
+        harness.Step(s.frames);
+        EXPECT_EQ(std::get<std::string>(Report("LevelName")), s.level);
+        EXPECT_EQ(std::get<std::string>(Report("Outcome")), s.outcome);
+    }
 };
 
 TEST_P(LevelSolutionsTest, TheScriptReachesItsOutcome) {
-    const Solution& s = GetParam();
-    std::string error;
-    std::optional<engine::InputScript> script =
-        engine::InputScript::Load(testkit::Harness::DefaultContentRoot() + "/" + s.script, error);
-    ASSERT_TRUE(script.has_value()) << error;
-    engine::Engine::AddModule(std::make_unique<engine::InputScriptPlayer>(std::move(*script)));
-    const int index = leveltest::ShippedLevelIndex(s.level);
-    ASSERT_GE(index, 0) << s.level << " is not in the level list";
-    engine::Prefs::SetInt("Recovery.Level", index);
-    ASSERT_TRUE(harness.StartGame("Gameplay"));
-    harness.Step(s.frames);
-    EXPECT_EQ(std::get<std::string>(Report("LevelName")), s.level);
-    EXPECT_EQ(std::get<std::string>(Report("Outcome")), s.outcome);
+    Play(GetParam());
+}
+
+// A booster level's winning taps with none of its booster owned and no advert provider: the
+// press starts nothing, so the way stays shut.
+class BoosterLevelTest : public LevelSolutionsTest {};
+
+TEST_F(BoosterLevelTest, WithoutTheBoosterTheWinningScriptDoesNotWin) {
+    Play({"SandBooster1",
+          "input/sandbooster1_win.json",
+          "Playing",
+          520,
+          {{"SandBoosterCount", 0}, {"SandBooster", 1}}});
 }
 
 // The campaign in play order: every level is won by its script and, where a careless stroke
@@ -151,6 +171,44 @@ const Solution kSolutions[] = {
     // bomb, arc and bee
     {"Level22", "input/level22_win.json", "Complete", 450},
     {"Level22", "input/level22_lose.json", "Failed", 400},
+    // The booster levels, played from one of their booster, unlocked; the careless scripts dig
+    // the same way (or a tempting one) without it.
+    // a wall of sand hurdles across the field
+    {"SandBooster1",
+     "input/sandbooster1_win.json",
+     "Complete",
+     520,
+     {{"SandBoosterCount", 1}, {"SandBooster", 1}}},
+    {"SandBooster1", "input/sandbooster1_careless.json", "Playing", 450},
+    // a gap beside the hurdles drops onto spikes
+    {"SandBooster2",
+     "input/sandbooster2_win.json",
+     "Complete",
+     520,
+     {{"SandBoosterCount", 1}, {"SandBooster", 1}}},
+    {"SandBooster2", "input/sandbooster2_lose.json", "Failed", 400},
+    // two meals in hurdle cages
+    {"SandBooster3",
+     "input/sandbooster3_win.json",
+     "Complete",
+     600,
+     {{"SandBoosterCount", 1}, {"SandBooster", 1}}},
+    {"SandBooster3", "input/sandbooster3_careless.json", "Playing", 450},
+    // an arc across the field
+    {"ShieldBooster1",
+     "input/shieldbooster1_win.json",
+     "Complete",
+     400,
+     {{"ShieldBoosterCount", 1}, {"Shield", 1}}},
+    {"ShieldBooster1", "input/shieldbooster1_lose.json", "Failed", 400},
+    // a meal in a stone cage
+    {"MagnetBooster1",
+     "input/magnetbooster1_win.json",
+     "Complete",
+     240,
+     {{"MagnetBoosterCount", 1}, {"Magnet", 1}}},
+    {"MagnetBooster1", "input/magnetbooster1_careless.json", "Playing", 400},
+    {"MagnetBooster1", "input/magnetbooster1_lose.json", "Failed", 400},
 };
 
 INSTANTIATE_TEST_SUITE_P(Campaign, LevelSolutionsTest, ::testing::ValuesIn(kSolutions), CaseName);
