@@ -13,6 +13,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
+#include "game/sand/DigProfile.h"
 #include "testing/Harness.h"
 #include "testing/SandGrid.h"
 
@@ -73,7 +74,7 @@ void BM_SandColliderRefitVsRebuild(benchmark::State& state) {
     testkit::Harness harness{testkit::Harness::Options{"", false}};
     harness.EmptyScene("Bench");
     engine::Physics::Install();
-    physicstest::SandGrid sand(n, 20.0f);
+    testkit::SandGrid sand(n, 20.0f);
     engine::Physics::SyncTransforms();
     Strokes strokes;
     std::vector<double> refit, hinted, rebuild;
@@ -148,7 +149,7 @@ void BM_SandTriangleMeshRebuild(benchmark::State& state) {
     testkit::Harness harness{testkit::Harness::Options{"", false}};
     harness.EmptyScene("Bench");
     engine::Physics::Install();
-    physicstest::SandGrid sand(n, 20.0f);
+    testkit::SandGrid sand(n, 20.0f);
     Strokes strokes;
     std::vector<engine::Vector3> vertices = sand.mesh().vertices();
     vertices.push_back({0, 0, 0});
@@ -170,7 +171,9 @@ void BM_SandTriangleMeshRebuild(benchmark::State& state) {
             const engine::Vector2 p(v.x - a.x, v.z - a.y);
             const float t =
                 std::clamp(engine::Vector2::Dot(d, p) / engine::Vector2::Dot(d, d), 0.0f, 1.0f);
-            if ((p - d * t).Magnitude() < 1.4f) v.y = std::min(v.y, -4.0f);
+            const engine::Vector2 off = p - d * t;
+            const float d2 = engine::Vector2::Dot(off, off);
+            if (d2 < 1.4f * 1.4f) v.y = std::min(v.y, game::DugHeight(d2, 1.4f, -4.0f));
         }
         sand.mesh().SetVertices(dug);
         const auto t0 = Clock::now();
@@ -203,7 +206,7 @@ void BM_PhysicsStepLevel(benchmark::State& state) {
     testkit::Harness harness{testkit::Harness::Options{"", false}};
     harness.EmptyScene("Bench");
     engine::Physics::Install();
-    physicstest::SandGrid sand(129, 20.0f);
+    testkit::SandGrid sand(129, 20.0f);
     for (int t = 0; t < 5; ++t) {
         const float y = 7.0f - 3.5f * static_cast<float>(t);
         sand.Dig({-9, y}, {9, y - 1.0f}, 1.4f);

@@ -1,8 +1,9 @@
 // The sand's costs per dug frame: the dig with its bucket grid against a scan of every vertex,
-// the late-frame flush, the collider's refit against a full rebuild of the collider, and a
-// physics frame at rest, with a dig beside the bodies and with one under them; the heap
-// allocations of the dig and of the flush are counted (testkit::AllocationCount). After the
-// Google Benchmark table the program prints one line per figure, "name: value unit".
+// the late-frame flush with and without the collider's refit, and a physics frame at rest, with
+// a dig beside the bodies and with one under them; the heap allocations of the dig and of the
+// flush are counted (testkit::AllocationCount). The collider's refit against a full rebuild is
+// engine_bench's BM_SandColliderRefitVsRebuild. After the Google Benchmark table the program
+// prints one line per figure, "name: value unit".
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -14,20 +15,19 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Bounds.h"
 #include "engine/core/Destroy.h"
 #include "engine/core/GameObject.h"
 #include "engine/physics/BoxCollider.h"
-#include "engine/physics/MeshCollider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/render/Mesh.h"
-#include "engine/render/MeshFilter.h"
+#include "game/sand/DigProfile.h"
 #include "game/sand/PlaneDeformer.h"
 #include "testing/AllocationCounter.h"
 #include "testing/Harness.h"
+#include "testing/SandPlane.h"
 
 namespace {
 
@@ -58,38 +58,30 @@ public:
     }
 };
 
-// A flat sand plane of n x n vertices over 20 m x 20 m, with or without a mesh collider.
+// A flat sand plane of n x n vertices over 20 m x 20 m, with or without a mesh collider, gone
+// with the rig.
 class SandRig {
 public:
     SandRig(int verticesPerSide, bool collider, float normalsInterval = 1.0e6f)
         : grid_(engine::Mesh::MakeGrid(kPlaneSize, kPlaneSize, verticesPerSide - 1,
                                        verticesPerSide - 1)) {
-        go_ = engine::GameObject::Create("Sand");
-        go_->SetActive(false);
-        go_->AddComponent<engine::MeshFilter>()->SetSharedMesh(grid_.get());
-        if (collider) {
-            collider_ = go_->AddComponent<engine::MeshCollider>();
-            collider_->SetSharedMesh(grid_.get());
-        }
-        plane_ = go_->AddComponent<game::PlaneDeformer>();
-        plane_->minY = kMinY;
-        plane_->normalsRefreshInterval = normalsInterval;
-        go_->SetActive(true);
+        testkit::SandPlaneSetup setup;
+        setup.minY = kMinY;
+        setup.normalsRefreshInterval = normalsInterval;
+        setup.collider = collider;
+        plane_ = &testkit::AddSandPlane(grid_.get(), setup);
         engine::Physics::SyncTransforms();
     }
-    ~SandRig() { engine::DestroyImmediate(go_); }
+    ~SandRig() { engine::DestroyImmediate(&plane_->gameObject()); }
     SandRig(const SandRig&) = delete;
     SandRig& operator=(const SandRig&) = delete;
 
     game::PlaneDeformer& plane() const { return *plane_; }
-    engine::MeshCollider* collider() const { return collider_; }
-    engine::Mesh& drawn() const { return *go_->GetComponent<engine::MeshFilter>()->sharedMesh(); }
+    engine::Mesh& drawn() const { return *testkit::DrawnMesh(*plane_); }
 
 private:
     std::unique_ptr<engine::Mesh> grid_;
-    engine::GameObject* go_ = nullptr;
     game::PlaneDeformer* plane_ = nullptr;
-    engine::MeshCollider* collider_ = nullptr;
 };
 
 // A harness on a fixed clock of one 0.02 s physics step per frame, with the physics world.
@@ -124,8 +116,7 @@ void NaiveDig(std::vector<Vector3>& vertices, Vector3 from, Vector3 to, float ra
         const float oz = pz - t * dz;
         const float d2 = ox * ox + oz * oz;
         if (d2 >= r2) continue;
-        const float k = std::clamp((1.0f - std::sqrt(d2) / radius) * 3.0f, 0.0f, 1.0f);
-        const float target = kMinY * (k * k * (3.0f - 2.0f * k));
+        const float target = game::DugHeight(d2, radius, kMinY);
         if (target < v.y) v.y = target;
     }
 }
@@ -196,8 +187,8 @@ void BM_DigScan(benchmark::State& state) {
     state.counters["hash"] = hash;
 }
 
-// The height of the colliders' surface where the first stroke segment dug (the floor once a
-// refit has taken the dig), 99 when nothing is hit: the flush and the refit alone must agree.
+// The height of the collider's surface where the first stroke segment dug (the floor once a
+// refit has taken the dig), 99 when nothing is hit.
 double FirstSegmentSurface() {
     Vector3 a, b;
     Stroke::Segment(0, a, b);
@@ -208,8 +199,7 @@ double FirstSegmentSurface() {
 }
 
 // The late-frame flush of one dug frame (normals excluded): with range(1) 1 the vertex upload
-// and the collider's refit of what changed, the figure compared with a full rebuild; with 0 the
-// upload alone.
+// and the collider's refit of what changed; with 0 the upload alone.
 void BM_Flush(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     const bool collider = state.range(1) != 0;
@@ -236,62 +226,6 @@ void BM_Flush(benchmark::State& state) {
     }
     state.counters["hash"] = FirstSegmentSurface();
     state.counters["allocations"] = static_cast<double>(allocations);
-}
-
-// The collider's refit alone: a second object's mesh collider over the plane's mesh is handed
-// each dug frame's mesh with the box the segment can have changed, as the flush does.
-void BM_ColliderUpdate(benchmark::State& state) {
-    const int n = static_cast<int>(state.range(0));
-    testkit::Harness harness(BenchOptions());
-    engine::Physics::Install();
-    harness.EmptyScene("Bench");
-    auto rig = std::make_unique<SandRig>(n, false);
-    engine::GameObject* go = engine::GameObject::Create("Collider");
-    auto* collider = go->AddComponent<engine::MeshCollider>();
-    const auto attach = [&]() {
-        collider->SetSharedMesh(engine::Ref<engine::Mesh>(&rig->drawn()));
-        engine::Physics::SyncTransforms();
-    };
-    attach();
-    int i = 0;
-    Vector3 a, b;
-    for (auto _ : state) {
-        state.PauseTiming();
-        if (i == Stroke::kSegments) {
-            rig = std::make_unique<SandRig>(n, false);
-            attach();
-            i = 0;
-        }
-        Stroke::Segment(i++, a, b);
-        rig->plane().DeformAlongLine(a, b, kRadius, 8.0f);
-        rig->plane().FlushDigging();
-        engine::Bounds changed;
-        changed.SetMinMax(Vector3(std::min(a.x, b.x) - kRadius, kMinY, a.z - kRadius),
-                          Vector3(std::max(a.x, b.x) + kRadius, 0.0f, a.z + kRadius));
-        const engine::Ref<engine::Mesh> mesh(&rig->drawn());
-        state.ResumeTiming();
-        collider->SetSharedMesh(mesh, changed);
-    }
-    state.counters["hash"] = FirstSegmentSurface();
-    engine::DestroyImmediate(go);
-}
-
-// A full rebuild of the same collider from the same mesh.
-void BM_ColliderRebuild(benchmark::State& state) {
-    const int n = static_cast<int>(state.range(0));
-    testkit::Harness harness(BenchOptions());
-    engine::Physics::Install();
-    harness.EmptyScene("Bench");
-    SandRig rig(n, true);
-    const engine::Ref<engine::Mesh> mesh(&rig.drawn());
-    for (auto _ : state) {
-        rig.collider()->SetSharedMesh(nullptr);
-        rig.collider()->SetSharedMesh(mesh);
-        engine::Physics::SyncTransforms();
-    }
-    engine::RaycastHit hit;
-    const bool found = engine::Physics::Raycast(Vector3(0.3f, 10.0f, 0.3f), Vector3::Down(), hit);
-    state.counters["hash"] = found ? static_cast<double>(hit.point.y) : 99.0;
 }
 
 // The dig and the flush over many frames with normals at their shortest interval, counting
@@ -454,8 +388,6 @@ void SidesWithAndWithoutCollider(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_DigBucket)->Apply(Sides)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DigScan)->Apply(Sides)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Flush)->Apply(SidesWithAndWithoutCollider)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ColliderUpdate)->Apply(Sides)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ColliderRebuild)->Apply(Sides)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DigAndFlushAllocations)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PhysicsFrame)
     ->Args({0, 1, 1})
@@ -525,15 +457,6 @@ void PrintFigures(const FigureReporter& reporter) {
             counter("BM_DigBucket/" + s, "hash") == counter("BM_DigScan/" + s, "hash") ? 1 : 0);
         std::printf("vertex_upload_%d: %.2f us\n", n, seconds("BM_Flush/" + s + "/0") * 1e6);
         std::printf("flush_%d: %.2f us\n", n, seconds("BM_Flush/" + s + "/1") * 1e6);
-        std::printf("collider_update_%d: %.2f us\n", n, seconds("BM_ColliderUpdate/" + s) * 1e6);
-        std::printf("collider_rebuild_%d: %.2f us\n", n, seconds("BM_ColliderRebuild/" + s) * 1e6);
-        std::printf("collider_rebuild_over_update_%d: %.0f x\n", n,
-                    ratio(seconds("BM_ColliderRebuild/" + s), seconds("BM_ColliderUpdate/" + s)));
-        std::printf(
-            "collider_refit_agrees_%d: %d bool\n", n,
-            counter("BM_ColliderUpdate/" + s, "hash") == counter("BM_Flush/" + s + "/1", "hash")
-                ? 1
-                : 0);
     }
     const auto frame = [&](const char* name, const std::string& args, const char* over) {
         const std::string run = "BM_PhysicsFrame/" + args;

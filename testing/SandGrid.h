@@ -1,7 +1,6 @@
 #pragma once
 
 #include <algorithm>
-#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -12,14 +11,14 @@
 #include "engine/core/Vector3.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/render/Mesh.h"
+#include "game/sand/DigProfile.h"
 
-namespace physicstest {
+namespace testkit {
 
-// An upright sand plane for physics tests and benchmarks: a square grid mesh facing the camera
-// (local +Y is world -Z, local Z is world +Y) with a MeshCollider, dug the way the game digs: a
-// flat floor at minY out to two thirds of the radius around a segment, rising smoothly to the
-// surface at the radius. The plane's origin is the world origin, so a world point (x, y) is the
-// mesh's local (x, z) and the floor lies at world z = -minY.
+// An upright sand plane of the engine alone, for physics tests and benchmarks: a square grid
+// mesh facing the camera (local +Y is world -Z, local Z is world +Y) with a MeshCollider, dug to
+// the game's profile (game::DugHeight) around a segment. The plane's origin is the world origin, so
+// a world point (x, y) is the mesh's local (x, z) and the floor lies at world z = -minY.
 class SandGrid {
 public:
     // vertices per side over size metres.
@@ -60,8 +59,7 @@ public:
             const engine::Vector2 off = p - d * t;
             const float dist2 = engine::Vector2::Dot(off, off);
             if (dist2 >= radius * radius) continue;
-            const float k = std::clamp((1.0f - std::sqrt(dist2) / radius) * 3.0f, 0.0f, 1.0f);
-            const float target = minY_ * k * k * (3.0f - 2.0f * k);
+            const float target = game::DugHeight(dist2, radius, minY_);
             if (target >= v.y) continue;
             v.y = target;
             if (!any) {
@@ -108,4 +106,4 @@ private:
     engine::MeshCollider* collider_ = nullptr;
 };
 
-}  // namespace physicstest
+}  // namespace testkit

@@ -10,6 +10,7 @@
 #include "engine/physics/MeshCollider.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
+#include "game/sand/DigProfile.h"
 
 namespace game {
 
@@ -150,9 +151,7 @@ void PlaneDeformer::DeformAlongLine(engine::Vector3 worldStart, engine::Vector3 
                 const float oz = pz - along * dz;
                 const float distanceSquared = ox * ox + oz * oz;
                 if (distanceSquared >= radiusSquared) continue;
-                const float k =
-                    std::clamp((1.0f - std::sqrt(distanceSquared) / radius) * 3.0f, 0.0f, 1.0f);
-                const float target = minY * (k * k * (3.0f - 2.0f * k));
+                const float target = DugHeight(distanceSquared, radius, minY);
                 if (!(target < v.y)) continue;
                 v.y = target;
                 verticesDirty = true;

@@ -201,7 +201,7 @@ class PhysicsQueryCircleSand : public PhysicsTest,
 
 TEST_P(PhysicsQueryCircleSand, TheCircleFindsUprightSandWithinItsRectangle) {
     const CircleCase& c = GetParam();
-    SandGrid sand(129, 20.0f);
+    testkit::SandGrid sand(129, 20.0f);
     sand.DigAndUpload({-9, 0}, {9, 0}, 1.4f);
     std::vector<std::string> names;
     for (const Collider* col : Physics::OverlapCircle2D(c.point, c.radius))

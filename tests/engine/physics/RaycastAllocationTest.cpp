@@ -16,7 +16,7 @@ using engine::RaycastHit;
 class PhysicsRaycastAllocation : public PhysicsTest {};
 
 TEST_F(PhysicsRaycastAllocation, NonAllocRaysMakeNoHeapAllocation) {
-    SandGrid sand(65, 20.0f);
+    testkit::SandGrid sand(65, 20.0f);
     sand.DigAndUpload({-5, 0}, {5, 0}, 1.4f);
     Box({0, 0, -3}, {2, 2, 2}, 0, true, "Trigger");
     engine::GameObject& body = *engine::GameObject::Create("Body");

@@ -43,7 +43,7 @@ class PhysicsSandTest : public PhysicsTest, public ::testing::WithParamInterface
 
 TEST_P(PhysicsSandTest, BallInHoleFallsAtTheNextStepWhenTheSandUnderItIsDug) {
     const bool hinted = GetParam();
-    SandGrid sand(129, 20.0f);
+    testkit::SandGrid sand(129, 20.0f);
     sand.DigAndUpload({0, 0}, {0, 0}, 1.4f, hinted);
     Rigidbody& ball = Ball({0, -0.4f, 2});
     StepSeconds(3.0);
@@ -64,7 +64,7 @@ TEST_P(PhysicsSandTest, BallInHoleFallsAtTheNextStepWhenTheSandUnderItIsDug) {
 INSTANTIATE_TEST_SUITE_P(FullScanAndHintedRegion, PhysicsSandTest, ::testing::Values(false, true));
 
 TEST_F(PhysicsTest, PhysicsSandBallRollsDownASlopedTrenchAndStopsAgainstUndugSand) {
-    SandGrid sand(129, 20.0f);
+    testkit::SandGrid sand(129, 20.0f);
     sand.DigAndUpload({-7, 3}, {5, -1}, 1.4f);
     Rigidbody& ball = Ball({-7, 2.4f, 2});
     float farthest = -1e9f;
@@ -87,7 +87,7 @@ TEST_F(PhysicsTest, PhysicsSandBallRollsDownASlopedTrenchAndStopsAgainstUndugSan
 class PhysicsSandRollTest : public PhysicsTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(PhysicsSandRollTest, BallRollingAlongALevelTrenchDoesNotHopOnTriangleEdges) {
-    SandGrid sand(GetParam(), 20.0f);
+    testkit::SandGrid sand(GetParam(), 20.0f);
     // Built flat first, so that the trench comes in through the refit.
     StepFixed(1);
     sand.DigAndUpload({-9, 0}, {9, 0}, 1.4f);
@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(GridSizes, PhysicsSandRollTest, ::testing::Values(65, 1
 // Boxes dropped onto sand laid flat, at angles that put their corners on different triangle
 // edges, on the flat and on the slope of a trench; each must come to rest and fall asleep.
 TEST_F(PhysicsTest, PhysicsSandBoxesComeToRestAndSleep) {
-    SandGrid sand(129, 20.0f);
+    testkit::SandGrid sand(129, 20.0f);
     sand.object().transform().SetRotation(engine::Quaternion::Identity());
     StepFixed(1);
     sand.DigAndUpload({-9, 6}, {9, 6}, 1.4f);
@@ -142,7 +142,7 @@ class PhysicsSandBoxSleep : public PhysicsTest,
 TEST_P(PhysicsSandBoxSleep, ABoxAtAnyYawSleepsWithinThreeSeconds) {
     const auto [yaw, onSlope] = GetParam();
     // A trench 1 m deep.
-    SandGrid sand(129, 20.0f, -1.0f);
+    testkit::SandGrid sand(129, 20.0f, -1.0f);
     sand.object().transform().SetRotation(engine::Quaternion::Identity());
     StepFixed(1);
     sand.DigAndUpload({-9, 6}, {9, 6}, 1.4f);
@@ -165,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(YawsFlatAndSloped, PhysicsSandBoxSleep,
 // The path of a ball rolling through a trench of several strokes, with the strokes dug before
 // the collider is first built or one by one into the built collider.
 std::vector<Vector3> RollThroughStrokes(bool refit, const std::function<void(int)>& step) {
-    SandGrid sand(129, 20.0f);
+    testkit::SandGrid sand(129, 20.0f);
     const Vector2 points[] = {{-8, 1}, {-4, 0}, {0, 0.5f}, {4, -1}, {8, -1.5f}};
     if (refit) step(1);
     for (int i = 0; i + 1 < 5; ++i) {
@@ -257,7 +257,7 @@ protected:
     SandRest RestWith(bool own) {
         const SandRestCase& c = GetParam();
         engine::PhysicsWorld::Current()->UseOwnSandContacts(own);
-        SandGrid sand(129, 20.0f);
+        testkit::SandGrid sand(129, 20.0f);
         if (!c.upright) sand.object().transform().SetRotation(engine::Quaternion::Identity());
         sand.DigAndUpload(c.from, c.to, 1.4f);
         Rigidbody& ball = Ball(c.ball, 0.5f, 1.0f, c.upright);

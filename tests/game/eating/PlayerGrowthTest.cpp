@@ -12,8 +12,8 @@
 #include "game/sand/PlaneDeformer.h"
 #include "game/session/GameManager.h"
 #include "game/session/LevelController.h"
+#include "testing/SandPlane.h"
 #include "tests/game/eating/EatingFixture.h"
-#include "tests/game/sand/SandFixture.h"
 
 using eatingtest::Ball;
 using eatingtest::Enemy;
@@ -35,9 +35,9 @@ protected:
         GameObject* stage = GameObject::Create("Stage");
         stage->SetActive(false);
         stage->AddComponent<game::Level>()->totalEnemieToEat = 100;
-        sandtest::PlaneSetup setup;
+        testkit::SandPlaneSetup setup;
         setup.parent = &stage->transform();
-        sandtest::AddPlane(grid.get(), setup);
+        testkit::AddSandPlane(grid.get(), setup);
         controller->levels = {stage};
         // The manager builds the level on its first frame; the copy of an inactive template
         // is switched on here the way a shipped, active one would be.
@@ -68,10 +68,10 @@ protected:
     // Whether the sand at local (x, 0) of the plane has been dug, after this frame's upload.
     bool Dug(float x) {
         harness.Step(1);
-        return sandtest::HeightAt(*plane, x, 0.0f) < 0.0f;
+        return testkit::HeightAt(*plane, x, 0.0f) < 0.0f;
     }
 
-    std::unique_ptr<engine::Mesh> grid = sandtest::MakeExactGrid();
+    std::unique_ptr<engine::Mesh> grid = testkit::MakeExactGrid();
     game::PlaneDeformer* plane = nullptr;
     Ball ball;
     GameObject* softBody = nullptr;

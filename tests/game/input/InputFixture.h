@@ -24,7 +24,7 @@
 #include "game/session/LevelController.h"
 #include "game/session/RecoverySession.h"
 #include "testing/Harness.h"
-#include "tests/game/sand/SandFixture.h"
+#include "testing/SandPlane.h"
 
 namespace inputtest {
 
@@ -85,10 +85,10 @@ public:
         templates.SetActive(false);
         levelTemplate = &harness.Create("Level", &templates.transform());
         levelTemplate->AddComponent<game::Level>();
-        sandtest::PlaneSetup setup;
+        testkit::SandPlaneSetup setup;
         setup.rotation = engine::Quaternion::Euler(-90.0f, 0.0f, 0.0f);
         setup.parent = &levelTemplate->transform();
-        sandtest::AddPlane(grid.get(), setup);
+        testkit::AddSandPlane(grid.get(), setup);
 
         engine::GameObject& managerObject = harness.Create("GameManager");
         manager = managerObject.AddComponent<game::GameManager>();
@@ -115,9 +115,7 @@ public:
         return *controller->GetCurrentLevel()->sandPlanes().front();
     }
     // Local Y of the sand at a grid point (world x, y on the surface): 0 undug, -4 fully dug.
-    float Sand(engine::Vector2 world) const {
-        return sandtest::HeightAt(Plane(), world.x, world.y);
-    }
+    float Sand(engine::Vector2 world) const { return testkit::HeightAt(Plane(), world.x, world.y); }
     bool Dug(engine::Vector2 world) const { return Sand(world) <= -4.0f + 1e-3f; }
     bool Undug(engine::Vector2 world) const { return Sand(world) >= -1e-4f; }
 
@@ -151,7 +149,7 @@ public:
     }
 
     testkit::Harness harness;
-    std::unique_ptr<engine::Mesh> grid = sandtest::MakeExactGrid();
+    std::unique_ptr<engine::Mesh> grid = testkit::MakeExactGrid();
     engine::Camera* camera = nullptr;
     game::Service::SoundManager* sound = nullptr;
     engine::ParticleSystem* spray = nullptr;

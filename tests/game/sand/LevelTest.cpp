@@ -23,9 +23,9 @@ using game::Level;
 using game::PlaneDeformer;
 using game::ShapeData;
 using game::ShapeType;
-using sandtest::AddPlane;
-using sandtest::HeightAt;
-using sandtest::PlaneSetup;
+using testkit::AddSandPlane;
+using testkit::HeightAt;
+using testkit::SandPlaneSetup;
 
 namespace {
 
@@ -40,10 +40,10 @@ protected:
     }
 
     PlaneDeformer& Plane(float height = 0.0f, const char* name = "Sand") {
-        PlaneSetup setup;
+        SandPlaneSetup setup;
         setup.position = Vector3(0.0f, height, 0.0f);
         setup.parent = &root->transform();
-        return AddPlane(grid.get(), setup, name);
+        return AddSandPlane(grid.get(), setup, name);
     }
 
     Transform& Point(Vector3 position, const char* name = "Point") {
@@ -185,9 +185,9 @@ TEST_F(LevelTest, PlanesAreFixedAtCreation) {
     PlaneDeformer& early = Plane(0.0f, "Early");
     GameObject* asleep = GameObject::Create("Asleep", &root->transform());
     asleep->SetActive(false);
-    PlaneSetup setup;
+    SandPlaneSetup setup;
     setup.parent = &asleep->transform();
-    PlaneDeformer& neverSetUp = AddPlane(grid.get(), setup, "NeverSetUp");
+    PlaneDeformer& neverSetUp = AddSandPlane(grid.get(), setup, "NeverSetUp");
     Activate();
     PlaneDeformer& late = Plane(0.0f, "Late");
 

@@ -16,10 +16,10 @@
 
 using engine::Vector3;
 using game::PlaneDeformer;
-using sandtest::AddPlane;
-using sandtest::DrawnMesh;
-using sandtest::HeightAt;
-using sandtest::PlaneSetup;
+using testkit::AddSandPlane;
+using testkit::DrawnMesh;
+using testkit::HeightAt;
+using testkit::SandPlaneSetup;
 
 namespace {
 
@@ -59,7 +59,7 @@ class DigProfileTest : public PlaneDeformerTest,
 
 TEST_P(DigProfileTest, FlatFloorOutToTwoThirdsThenARimRisingToZeroAtTheRadius) {
     const ProfileCase c = GetParam();
-    PlaneDeformer& plane = AddPlane(grid.get());
+    PlaneDeformer& plane = AddSandPlane(grid.get());
     plane.DeformAlongLine(c.start, c.end, 1.5f, 8.0f);
     plane.FlushDigging();
     EXPECT_NEAR(HeightAt(plane, c.x, c.z), c.expectedY, 1e-4f);
@@ -100,7 +100,7 @@ TEST_F(PlaneDeformerTest, OnlyLowersAndCountsEveryVertexItWrites) {
     v[static_cast<std::size_t>(IndexAt(*grid, 0.0f, 1.5f))].y = 1.0f;
     grid->SetVertices(v);
     grid->RecalculateBounds();
-    PlaneDeformer& plane = AddPlane(grid.get());
+    PlaneDeformer& plane = AddSandPlane(grid.get());
 
     plane.DeformMesh(Vector3(0, 0, 0), 1.5f, 8.0f);
     plane.FlushDigging();
@@ -115,7 +115,7 @@ TEST_F(PlaneDeformerTest, OnlyLowersAndCountsEveryVertexItWrites) {
 }
 
 TEST_F(PlaneDeformerTest, DiggingTheSamePlaceTwiceChangesNothingTheSecondTime) {
-    PlaneDeformer& plane = AddPlane(grid.get());
+    PlaneDeformer& plane = AddSandPlane(grid.get());
     plane.DeformAlongLine(Vector3(-2, 0, 1), Vector3(3, 0, -1), 1.4f, 8.0f);
     harness.Step();
     const int changed = plane.RecoveryChangedVertices();
@@ -135,7 +135,7 @@ class NonPositiveRadiusTest : public PlaneDeformerTest,
                               public ::testing::WithParamInterface<float> {};
 
 TEST_P(NonPositiveRadiusTest, ChangesMarksAndUploadsNothing) {
-    PlaneDeformer& plane = AddPlane(grid.get());
+    PlaneDeformer& plane = AddSandPlane(grid.get());
     const auto version = DrawnMesh(plane)->version();
     plane.DeformAlongLine(Vector3(-2, 0, 0), Vector3(2, 0, 0), GetParam(), 8.0f);
     plane.DeformMesh(Vector3(0, 0, 0), GetParam(), 8.0f);
@@ -164,7 +164,7 @@ class DigAtTheEdgeTest : public PlaneDeformerTest,
 
 TEST_P(DigAtTheEdgeTest, DigsOnlyWhereTheCapsuleReachesThePlane) {
     const EdgeCase c = GetParam();
-    PlaneDeformer& plane = AddPlane(grid.get());
+    PlaneDeformer& plane = AddSandPlane(grid.get());
     plane.DeformAlongLine(c.start, c.end, 1.5f, 8.0f);
     plane.FlushDigging();
     EXPECT_EQ(plane.RecoveryChangedVertices() > 0, c.digs);
@@ -182,9 +182,9 @@ INSTANTIATE_TEST_SUITE_P(
                       EdgeCase{"LineFromOutsideIn", {30, 0, 0}, {5, 0, 0}, true}));
 
 TEST_F(PlaneDeformerTest, AScaledPlaneDigsInWorldMetresAlongItsOwnAxes) {
-    PlaneSetup setup;
+    SandPlaneSetup setup;
     setup.scale = Vector3(2.0f, 0.5f, 1.0f);
-    PlaneDeformer& plane = AddPlane(grid.get(), setup);
+    PlaneDeformer& plane = AddSandPlane(grid.get(), setup);
     plane.DeformMesh(Vector3(0, 0, 0), 1.0f, 8.0f);
     plane.FlushDigging();
 
@@ -201,9 +201,9 @@ TEST_F(PlaneDeformerTest, AScaledPlaneDigsInWorldMetresAlongItsOwnAxes) {
 
 TEST_F(PlaneDeformerTest, AnUprightPlaneDigsAwayFromTheCamera) {
     // The side view: the plane's up is world -Z, its local Z runs up the screen.
-    PlaneSetup setup;
+    SandPlaneSetup setup;
     setup.rotation = engine::Quaternion::Euler(-90.0f, 0.0f, 0.0f);
-    PlaneDeformer& plane = AddPlane(grid.get(), setup);
+    PlaneDeformer& plane = AddSandPlane(grid.get(), setup);
     const game::Plane surface = plane.SurfacePlane();
     EXPECT_NEAR(surface.normal.z, -1.0f, 1e-5f);
     EXPECT_NEAR(surface.distance, 0.0f, 1e-5f);
@@ -232,8 +232,8 @@ void PrintTo(const FormCase& c, std::ostream* os) {
 class DigFormTest : public PlaneDeformerTest, public ::testing::WithParamInterface<FormCase> {};
 
 TEST_P(DigFormTest, GivesTheSameSand) {
-    PlaneDeformer& a = AddPlane(grid.get());
-    PlaneDeformer& b = AddPlane(grid.get());
+    PlaneDeformer& a = AddSandPlane(grid.get());
+    PlaneDeformer& b = AddSandPlane(grid.get());
     GetParam().dig(a);
     GetParam().same(b);
     harness.Step();
@@ -285,7 +285,7 @@ void PrintTo(const CellCase& c, std::ostream* os) {
 class GridCellTest : public PlaneDeformerTest, public ::testing::WithParamInterface<CellCase> {};
 
 TEST_P(GridCellTest, MapsCoordinatesToCellsClampedToTheGrid) {
-    PlaneDeformer& plane = AddPlane(grid.get());
+    PlaneDeformer& plane = AddSandPlane(grid.get());
     EXPECT_EQ(plane.CellX(GetParam().value), GetParam().cell);
     EXPECT_EQ(plane.CellZ(GetParam().value), GetParam().cell);
 }
@@ -300,7 +300,7 @@ INSTANTIATE_TEST_SUITE_P(Cells, GridCellTest,
                                            CellCase{50.0f, 31}));  // outside: border cell
 
 TEST_F(PlaneDeformerTest, VerticesOnTheMaximumBoundAreDug) {
-    PlaneDeformer& plane = AddPlane(grid.get());
+    PlaneDeformer& plane = AddSandPlane(grid.get());
     plane.DeformMesh(Vector3(10, 0, 10), 0.3f, 8.0f);
     plane.DeformMesh(Vector3(10, 0, -10), 0.3f, 8.0f);
     plane.FlushDigging();
@@ -309,9 +309,9 @@ TEST_F(PlaneDeformerTest, VerticesOnTheMaximumBoundAreDug) {
 }
 
 TEST_F(PlaneDeformerTest, DrawsItsOwnDynamicCopyWithBoundsDownToTheFloor) {
-    PlaneSetup setup;
+    SandPlaneSetup setup;
     setup.minY = -6.0f;
-    PlaneDeformer& plane = AddPlane(grid.get(), setup);
+    PlaneDeformer& plane = AddSandPlane(grid.get(), setup);
     const engine::Mesh* copy = DrawnMesh(plane);
     ASSERT_NE(copy, grid.get());
     EXPECT_EQ(copy->name(), "Exact grid (Runtime Digging)");
@@ -332,7 +332,7 @@ TEST_F(PlaneDeformerTest, DrawsItsOwnDynamicCopyWithBoundsDownToTheFloor) {
 }
 
 TEST_F(PlaneDeformerTest, APlaneWithoutAMeshStaysInert) {
-    PlaneDeformer& plane = AddPlane(nullptr);
+    PlaneDeformer& plane = AddSandPlane(nullptr);
     plane.DeformMesh(Vector3(0, 0, 0), 3.0f, 8.0f);
     harness.Step();
     EXPECT_EQ(plane.RecoveryChangedVertices(), 0);
@@ -340,7 +340,7 @@ TEST_F(PlaneDeformerTest, APlaneWithoutAMeshStaysInert) {
 }
 
 TEST_F(PlaneDeformerTest, AFrameOfDigsIsUploadedOnceLateInTheFrame) {
-    PlaneDeformer& plane = AddPlane(grid.get());
+    PlaneDeformer& plane = AddSandPlane(grid.get());
     engine::Mesh& mesh = *DrawnMesh(plane);
     const auto version = mesh.version();
     for (int i = 0; i < 5; ++i)
@@ -375,9 +375,9 @@ protected:
 
 TEST_P(NormalsRefreshTest, FollowTheVerticesAtMostOncePerIntervalOfRealTime) {
     const NormalsCase c = GetParam();
-    PlaneSetup setup;
+    SandPlaneSetup setup;
     setup.normalsRefreshInterval = c.interval;
-    PlaneDeformer& plane = AddPlane(grid.get(), setup);
+    PlaneDeformer& plane = AddSandPlane(grid.get(), setup);
     engine::Time::SetTimeScale(c.timeScale);
     const engine::Mesh& mesh = *DrawnMesh(plane);
 
