@@ -2,17 +2,13 @@
 
 #include <string>
 
-#include "engine/core/Engine.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/Scene.h"
+#include "testing/EngineHarness.h"
 
 namespace testkit {
 
-// The headless scene harness that tests, benchmarks and tools share: a fresh engine on the
-// fixed clock, in-memory preferences, content from the source tree (or another root), and
-// stepping by frames. One harness at a time; it resets every engine service on creation and
-// destruction.
-class Harness {
+// The headless harness with the game's types and start-up hooks registered (unless asked
+// otherwise): what game tests, benchmarks and tools use. Engine tests use EngineHarness.
+class Harness : public EngineHarness {
 public:
     struct Options {
         // Content root; empty for the shipped content/.
@@ -25,29 +21,8 @@ public:
 
     Harness();
     explicit Harness(Options options);
-    ~Harness();
-    Harness(const Harness&) = delete;
-    Harness& operator=(const Harness&) = delete;
-
-    // Runs frames on the fixed clock.
-    void Step(int frames = 1);
-    // Runs whole frames until at least this much unscaled time has passed.
-    void StepSeconds(double seconds);
-
-    // An empty active scene for objects built in code.
-    engine::Scene& EmptyScene(const std::string& name = "Test");
-    // A new active root object (or a child of parent) in the active scene.
-    engine::GameObject& Create(const std::string& name = "GameObject",
-                               engine::Transform* parent = nullptr);
-    // Loads a scene from content now; false (with the errors printed) when it failed.
-    bool LoadScene(const std::string& name);
-    // Starts the game the way the program does: start-up hooks around the first scene load.
-    bool StartGame(const std::string& firstScene);
 
     const Options& options() const { return options_; }
-
-    // The shipped content/ of the source tree.
-    static std::string DefaultContentRoot();
 
 private:
     Options options_;

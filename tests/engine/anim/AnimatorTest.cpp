@@ -16,7 +16,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
-#include "testing/Harness.h"
+#include "testing/EngineHarness.h"
 
 using engine::AnimationClip;
 using engine::AnimationProperty;
@@ -89,7 +89,7 @@ protected:
     int State() const { return animator->currentStateHash(0); }
     static int Hash(const char* name) { return Animator::StringToHash(name); }
 
-    testkit::Harness harness{testkit::Harness::Options{"", false}};
+    testkit::EngineHarness harness;
     AnimationClip idle;
     AnimationClip eaten;
     AnimatorController controller;

@@ -14,7 +14,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/render/SpriteRenderer.h"
-#include "testing/Harness.h"
+#include "testing/EngineHarness.h"
 
 using engine::Ease;
 using engine::EaseType;
@@ -105,7 +105,7 @@ protected:
         elapsed_ = seconds;
     }
 
-    testkit::Harness harness{testkit::Harness::Options{"", false}};
+    testkit::EngineHarness harness;
     double elapsed_ = 0.0;
 };
 

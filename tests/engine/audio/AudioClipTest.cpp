@@ -16,14 +16,13 @@
 #include "engine/content/ContentCheck.h"
 #include "engine/content/ContentLoader.h"
 #include "engine/content/Resources.h"
-#include "testing/Harness.h"
+#include "testing/EngineHarness.h"
 
 namespace {
 
-testkit::Harness::Options EngineOnly(const std::string& contentRoot = {}) {
-    testkit::Harness::Options o;
+testkit::EngineHarness::Options EngineOnly(const std::string& contentRoot = {}) {
+    testkit::EngineHarness::Options o;
     o.contentRoot = contentRoot;
-    o.registerGame = false;
     return o;
 }
 
@@ -74,7 +73,7 @@ std::vector<std::uint8_t> Wav(int channels, int rate, const std::vector<std::int
 }
 
 fs::path ShippedSound(const std::string& name) {
-    return fs::path(testkit::Harness::DefaultContentRoot()) / "sounds" / name;
+    return fs::path(testkit::EngineHarness::DefaultContentRoot()) / "sounds" / name;
 }
 
 // A scratch folder named after the process, removed at the end.
@@ -180,7 +179,7 @@ TEST(AudioClipTest, AClipOpenedFromAPathLoadsOnRequestOrFailsOnceAndStaysSilent)
     EXPECT_EQ(said.find('\n'), said.size() - 1) << "one line, once: " << said;
 
     // Playing it is silence, not a crash.
-    testkit::Harness harness(EngineOnly());
+    testkit::EngineHarness harness(EngineOnly());
     harness.EmptyScene();
     auto* source = harness.Create("Speaker").AddComponent<engine::AudioSource>();
     source->SetClip(broken.get());
@@ -223,7 +222,7 @@ TEST(AudioClipTest, ContentThatRefersToABadClipPlaysSilenceWithAWarningAndFailsT
     }
 
     for (const Case& c : cases) {
-        testkit::Harness harness(EngineOnly(root.string()));
+        testkit::EngineHarness harness(EngineOnly(root.string()));
         std::vector<engine::ContentError> errors;
         testing::internal::CaptureStderr();
         engine::GameObject* speaker =
@@ -260,7 +259,7 @@ TEST(AudioClipTest, ADiscardedAssetCacheFreesItsDecodedClips) {
     for (const char* name : {"a.wav", "b.wav", "played.wav"})
         WriteBytes(root / "sounds" / name, Wav(1, 48000, values));
 
-    testkit::Harness harness(EngineOnly());
+    testkit::EngineHarness harness(EngineOnly());
     harness.EmptyScene();
     auto* source = harness.Create("Speaker").AddComponent<engine::AudioSource>();
     std::vector<std::weak_ptr<const engine::AudioSamples>> decoded;

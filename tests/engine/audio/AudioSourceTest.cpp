@@ -10,14 +10,13 @@
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioModule.h"
 #include "engine/core/Destroy.h"
-#include "testing/Harness.h"
+#include "testing/EngineHarness.h"
 
 namespace {
 
-testkit::Harness::Options EngineOnly(const std::string& contentRoot = {}) {
-    testkit::Harness::Options o;
+testkit::EngineHarness::Options EngineOnly(const std::string& contentRoot = {}) {
+    testkit::EngineHarness::Options o;
     o.contentRoot = contentRoot;
-    o.registerGame = false;
     return o;
 }
 
@@ -48,7 +47,7 @@ protected:
     float Left(std::size_t frame) const { return module->captured()[frame * 2]; }
     std::size_t CapturedFrames() const { return module->captured().size() / 2; }
 
-    testkit::Harness harness;
+    testkit::EngineHarness harness;
     AudioModule* module = nullptr;
     AudioSource* source = nullptr;
 };

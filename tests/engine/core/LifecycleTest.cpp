@@ -5,7 +5,7 @@
 #include "engine/core/Find.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
-#include "testing/Harness.h"
+#include "testing/EngineHarness.h"
 #include "tests/engine/core/Recorder.h"
 
 using namespace engine;
@@ -16,7 +16,7 @@ using enginetest::TakeLog;
 namespace {
 
 struct LifecycleTest : ::testing::Test {
-    testkit::Harness harness{testkit::Harness::Options{"", false}};
+    testkit::EngineHarness harness;
     void SetUp() override {
         harness.EmptyScene();
         TakeLog();

@@ -6,7 +6,7 @@
 #include "engine/core/Routine.h"
 #include "engine/core/RoutineScheduler.h"
 #include "engine/core/Time.h"
-#include "testing/Harness.h"
+#include "testing/EngineHarness.h"
 
 using namespace engine;
 
@@ -42,7 +42,7 @@ struct Ticker : Behaviour {
 };
 
 struct RoutineTest : ::testing::Test {
-    testkit::Harness harness{testkit::Harness::Options{"", false}};
+    testkit::EngineHarness harness;
     Ticker* ticker = nullptr;
     void SetUp() override {
         harness.EmptyScene();

@@ -2,7 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
-#include "testing/Harness.h"
+#include "testing/EngineHarness.h"
 
 using namespace engine;
 
@@ -15,7 +15,7 @@ void ExpectNear(Vector3 a, Vector3 b, float tol = 1e-4f) {
 }
 
 struct TransformTest : ::testing::Test {
-    testkit::Harness harness{testkit::Harness::Options{"", false}};
+    testkit::EngineHarness harness;
     Transform* parent = nullptr;
     Transform* child = nullptr;
     void SetUp() override {

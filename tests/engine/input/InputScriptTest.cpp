@@ -18,7 +18,7 @@
 #include "engine/input/InputScript.h"
 #include "engine/input/InputScriptPlayer.h"
 #include "testing/AllocationCounter.h"
-#include "testing/Harness.h"
+#include "testing/EngineHarness.h"
 
 using namespace engine;
 using ::testing::HasSubstr;
@@ -75,7 +75,7 @@ TEST(InputScriptTest, AValidScriptPlaysEachEventOnItsFrame) {
     ASSERT_TRUE(script.has_value()) << error;
     EXPECT_EQ(script->lastFrame(), 13);
 
-    testkit::Harness harness{testkit::Harness::Options{"", false}};
+    testkit::EngineHarness harness;
     harness.EmptyScene();
     // The player first, so that its events must still reach the same frame's input step.
     Engine::AddModule(std::make_unique<InputScriptPlayer>(std::move(*script)));
@@ -101,7 +101,7 @@ TEST(InputScriptTest, AMouseDragPressesMovesAndReleasesOneFrameAfterArriving) {
         R"({"frames": [{"frame": 1, "drag": {"from": [100, 100], "to": [100, 300], "frames": 2}}]})",
         "drag.json", error);
     ASSERT_TRUE(script.has_value()) << error;
-    testkit::Harness harness{testkit::Harness::Options{"", false}};
+    testkit::EngineHarness harness;
     harness.EmptyScene();
     Engine::AddModule(std::make_unique<InputModule>());
     Engine::AddModule(std::make_unique<InputScriptPlayer>(std::move(*script)));
@@ -121,7 +121,7 @@ TEST(InputScriptTest, PixelsOfAnotherScreenSizeAreScaled) {
         R"({"screen": [270, 480], "frames": [{"frame": 1, "mouse": {"x": 100, "y": 30}}]})",
         "small.json", error);
     ASSERT_TRUE(script.has_value()) << error;
-    testkit::Harness harness{testkit::Harness::Options{"", false}};
+    testkit::EngineHarness harness;
     harness.EmptyScene();
     Screen::SetSize(540, 960);
     Engine::AddModule(std::make_unique<InputModule>());
@@ -268,7 +268,7 @@ TEST(InputScriptTest, ALongDragPlaysFrameByFrameWithoutAllocating) {
     EXPECT_EQ(script->entries().size(), 2u);
     EXPECT_EQ(script->lastFrame(), 1000000002);
 
-    testkit::Harness harness{testkit::Harness::Options{"", false}};
+    testkit::EngineHarness harness;
     harness.EmptyScene();
     Engine::AddModule(std::make_unique<InputModule>());
     harness.Step(9);

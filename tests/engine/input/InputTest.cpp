@@ -11,7 +11,7 @@
 #include "engine/input/InputModule.h"
 #include "engine/platform/EventPump.h"
 #include "engine/platform/Platform.h"
-#include "testing/Harness.h"
+#include "testing/EngineHarness.h"
 
 using namespace engine;
 
@@ -39,7 +39,7 @@ FrameView Look() {
 
 class InputTest : public ::testing::Test {
 protected:
-    testkit::Harness harness{testkit::Harness::Options{"", false}};
+    testkit::EngineHarness harness;
     void SetUp() override {
         harness.EmptyScene();
         Engine::AddModule(std::make_unique<InputModule>());

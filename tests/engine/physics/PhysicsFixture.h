@@ -16,7 +16,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
-#include "testing/Harness.h"
+#include "testing/EngineHarness.h"
 
 namespace physicstest {
 
@@ -52,7 +52,7 @@ public:
 // A fresh headless engine with the physics world, an empty scene and builders for bodies.
 class PhysicsTest : public ::testing::Test {
 public:
-    PhysicsTest() : h_(testkit::Harness::Options{"", false}) {
+    PhysicsTest() {
         h_.EmptyScene();
         engine::Physics::Install();
     }
@@ -89,7 +89,7 @@ public:
         return *box;
     }
 
-    testkit::Harness h_;
+    testkit::EngineHarness h_;
 };
 
 }  // namespace physicstest

@@ -14,7 +14,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/GlRenderer.h"
 #include "engine/render/RenderModule.h"
-#include "testing/Harness.h"
+#include "testing/EngineHarness.h"
 
 using namespace engine;
 
@@ -23,7 +23,7 @@ namespace {
 // Needs a display (scripts run it under a virtual one when they can); skipped without.
 TEST(WindowTest, AWindowGivesScreenItsDrawableSizeAndShowsTheCameraClearColour) {
     if (!Platform::HasDisplay()) GTEST_SKIP() << "no display";
-    testkit::Harness harness{testkit::Harness::Options{"", false}};
+    testkit::EngineHarness harness;
     harness.EmptyScene();
     std::string error;
     Platform::WindowOptions options;

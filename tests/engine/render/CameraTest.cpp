@@ -2,7 +2,7 @@
 
 #include "engine/core/Screen.h"
 #include "engine/render/Camera.h"
-#include "testing/Harness.h"
+#include "testing/EngineHarness.h"
 
 using namespace engine;
 
@@ -28,7 +28,7 @@ void PrintTo(const Placement& p, std::ostream* os) {
 
 class CameraRayTest : public ::testing::TestWithParam<Placement> {
 protected:
-    testkit::Harness harness{testkit::Harness::Options{"", false}};
+    testkit::EngineHarness harness;
     Camera* camera = nullptr;
 
     void SetUp() override {
@@ -95,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(CameraTest, MainIsTheFirstEnabledCameraTaggedMainCamera) {
-    testkit::Harness harness{testkit::Harness::Options{"", false}};
+    testkit::EngineHarness harness;
     harness.EmptyScene();
     GameObject& untagged = harness.Create("Untagged");
     untagged.AddComponent<Camera>();

@@ -5,7 +5,7 @@
 
 #include "engine/render/LineRenderer.h"
 #include "engine/render/TrailRenderer.h"
-#include "testing/Harness.h"
+#include "testing/EngineHarness.h"
 
 using namespace engine;
 
@@ -35,7 +35,7 @@ float DistanceToPolyline(Vector3 p, const std::vector<Vector3>& pts, bool loop) 
 
 class LineTest : public ::testing::Test {
 protected:
-    testkit::Harness harness{testkit::Harness::Options{"", false}};
+    testkit::EngineHarness harness;
     void SetUp() override { harness.EmptyScene(); }
 };
 

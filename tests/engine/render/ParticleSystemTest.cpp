@@ -5,7 +5,7 @@
 
 #include "engine/core/Time.h"
 #include "engine/render/ParticleSystem.h"
-#include "testing/Harness.h"
+#include "testing/EngineHarness.h"
 
 using namespace engine;
 
@@ -13,7 +13,7 @@ namespace {
 
 class ParticleTest : public ::testing::Test {
 protected:
-    testkit::Harness harness{testkit::Harness::Options{"", false}};
+    testkit::EngineHarness harness;
     void SetUp() override { harness.EmptyScene(); }
     void TearDown() override { ParticleSystem::SetCollisionHook({}); }
 

@@ -21,7 +21,7 @@
 #include "engine/render/RenderTypes.h"
 #include "engine/render/Screenshot.h"
 #include "engine/render/SpriteRenderer.h"
-#include "testing/Harness.h"
+#include "testing/EngineHarness.h"
 
 using namespace engine;
 using ::testing::HasSubstr;
@@ -37,7 +37,7 @@ protected:
     fs::path root = fs::temp_directory_path() /
                     ("burrow-render-content-" +
                      std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::unique_ptr<testkit::Harness> harness;
+    std::unique_ptr<testkit::EngineHarness> harness;
 
     void SetUp() override {
         RegisterRenderTypes();
@@ -51,8 +51,8 @@ protected:
         ASSERT_TRUE(Screenshot::WritePng((root / "textures/Eye.png").string(),
                                          {255, 0, 0, 255, 0, 255, 0, 255}, 2, 1, error))
             << error;
-        harness =
-            std::make_unique<testkit::Harness>(testkit::Harness::Options{root.string(), false});
+        harness = std::make_unique<testkit::EngineHarness>(
+            testkit::EngineHarness::Options{root.string()});
     }
     void TearDown() override {
         harness.reset();

@@ -23,7 +23,7 @@
 #include "engine/render/Screenshot.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/Texture.h"
-#include "testing/Harness.h"
+#include "testing/EngineHarness.h"
 
 using namespace engine;
 
@@ -43,7 +43,7 @@ void ExpectColor(Color actual, Color expected, const std::string& what) {
 // negative z looking along +Z.
 class OffscreenTest : public ::testing::Test {
 protected:
-    testkit::Harness harness{testkit::Harness::Options{"", false}};
+    testkit::EngineHarness harness;
     RenderModule* renderer = nullptr;
     Camera* camera = nullptr;
     std::vector<std::unique_ptr<Object>> assets;

@@ -4,7 +4,7 @@
 #include "engine/content/TypeRegistry.h"
 #include "engine/core/Destroy.h"
 #include "engine/ui/Button.h"
-#include "testing/Harness.h"
+#include "testing/EngineHarness.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ void RegisterCounter() {
 
 TEST(PersistentEventTest, ListenersAreDataReadableByMethodAndCalledInOrder) {
     RegisterCounter();
-    testkit::Harness harness;
+    testkit::EngineHarness harness;
     harness.EmptyScene();
     engine::GameObject& target = harness.Create("Target");
     auto* counter = target.AddComponent<Counter>();
@@ -62,7 +62,7 @@ TEST(PersistentEventTest, ListenersAreDataReadableByMethodAndCalledInOrder) {
 
 TEST(PersistentEventTest, AnUncallableListenerIsSkippedAndTheOthersStillRun) {
     RegisterCounter();
-    testkit::Harness harness;
+    testkit::EngineHarness harness;
     harness.EmptyScene();
     engine::GameObject& target = harness.Create("Target");
     auto* counter = target.AddComponent<Counter>();
@@ -83,7 +83,7 @@ TEST(PersistentEventTest, AnUncallableListenerIsSkippedAndTheOthersStillRun) {
 
 TEST(PersistentEventTest, ReplacingTheEventDropsEveryListenerAndCopiesKeepOnlyData) {
     RegisterCounter();
-    testkit::Harness harness;
+    testkit::EngineHarness harness;
     harness.EmptyScene();
     engine::GameObject& root = harness.Create("Root");
     auto* counter = root.AddComponent<Counter>();

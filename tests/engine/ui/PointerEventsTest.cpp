@@ -8,7 +8,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/GraphicRaycaster.h"
 #include "engine/ui/PointerEventData.h"
-#include "testing/Harness.h"
+#include "testing/EngineHarness.h"
 #include "testing/UiBuilder.h"
 
 namespace {
@@ -49,7 +49,7 @@ protected:
         harness_.Step();
     }
 
-    testkit::Harness harness_;
+    testkit::EngineHarness harness_;
     engine::Canvas* canvas_ = nullptr;
     engine::EventSystem* events_ = nullptr;
 };

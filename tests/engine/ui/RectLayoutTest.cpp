@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Screen.h"
-#include "testing/Harness.h"
+#include "testing/EngineHarness.h"
 #include "testing/UiBuilder.h"
 
 namespace {
@@ -30,7 +30,7 @@ TEST(RectLayoutTest, AnchorsAndPivotsFollowTheScreenAtEveryShape) {
         {700, 500, 0.410826f},  // landscape: sqrt(700/1080 * 500/1920)
     };
     for (const Case& c : cases) {
-        testkit::Harness harness;
+        testkit::EngineHarness harness;
         harness.EmptyScene();
         engine::Screen::SetSize(c.width, c.height);
         engine::Canvas& canvas = testkit::MakeCanvas("Canvas");
@@ -72,7 +72,7 @@ TEST(RectLayoutTest, AnchorsAndPivotsFollowTheScreenAtEveryShape) {
 }
 
 TEST(RectLayoutTest, OffsetsAndSizeDeltaDescribeTheSameRect) {
-    testkit::Harness harness;
+    testkit::EngineHarness harness;
     harness.EmptyScene();
     engine::Screen::SetSize(1080, 1920);
     engine::Canvas& canvas = testkit::MakeCanvas("Canvas");

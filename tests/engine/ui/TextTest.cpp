@@ -5,7 +5,7 @@
 #include "engine/core/Screen.h"
 #include "engine/ui/UiGeometry.h"
 #include "engine/ui/UiModule.h"
-#include "testing/Harness.h"
+#include "testing/EngineHarness.h"
 #include "testing/UiBuilder.h"
 
 namespace {
@@ -30,7 +30,7 @@ protected:
         return g.indices.size() / 6;
     }
 
-    testkit::Harness harness_;
+    testkit::EngineHarness harness_;
     engine::Canvas* canvas_ = nullptr;
 };
 
