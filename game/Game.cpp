@@ -44,6 +44,7 @@
 #include "game/powerups/PowerUpUI.h"
 #include "game/powerups/RecoveredMagnetPulse.h"
 #include "game/powerups/RecoveredPowerUps.h"
+#include "game/powerups/RewardPopUpVisual.h"
 #include "game/powerups/SandHurdleEffect.h"
 #include "game/presentation/BallAnimatorController.h"
 #include "game/presentation/BlinkController.h"
@@ -226,6 +227,8 @@ void RegisterTypes() {
     TypeRegistry::Component<PowerUpUI>("PowerUpUI");
     TypeRegistry::Struct<PowerUpObjectsHolder>("PowerUpObjectsHolder");
     TypeRegistry::Component<PowerUpPopUps>("PowerUpPopUps");
+    TypeRegistry::Struct<RewardVisualsHolder>("RewardVisualsHolder");
+    TypeRegistry::Component<RewardPopUpVisual>("RewardPopUpVisual");
     RegisterPresentationTypes();
     TypeRegistry::Struct<CharacterSkinHolder>("CharacterSkinHolder");
     TypeRegistry::Asset<CharacterSkinSO>("CharacterSkinSO");
