@@ -1,5 +1,6 @@
 #include "game/powerups/RecoveredMagnetPulse.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -22,8 +23,11 @@ namespace {
 constexpr float kPulseRate = 1.4f;
 constexpr float kMinRadius = 1.2f;
 constexpr float kGrowth = 0.9f;
-// Metres towards the camera, so the ring is drawn in front of the sand.
-constexpr float kTowardsCamera = 1.5f;
+// Metres towards the camera along the line of sight: a ball at the play depth is 2 m behind
+// the sand surface, and the ring must lie in front of the undug sand to show whole.
+constexpr float kTowardsCamera = 2.2f;
+// The ring never comes nearer the camera than this, in metres of depth.
+constexpr float kNearestDepth = 0.5f;
 constexpr float kWidth = 0.07f;
 constexpr int kCornerVertices = 2;
 
@@ -71,11 +75,20 @@ void RecoveredMagnetPulse::LateUpdate() {
     if (line == nullptr) return;
     const float pulse = now * kPulseRate;
     const float phase = engine::Mathf::Clamp01(pulse - std::floor(pulse));
-    const float radius = kMinRadius + kGrowth * phase;
-    const engine::Camera* camera = engine::Camera::main();
-    const engine::Vector3 offset = camera != nullptr ? camera->forward() * -kTowardsCamera
-                                                     : engine::Vector3(0.0f, 0.0f, -kTowardsCamera);
-    const engine::Vector3 centre = target->position() + offset;
+    float radius = kMinRadius + kGrowth * phase;
+    engine::Vector3 centre = target->position();
+    if (const engine::Camera* camera = engine::Camera::main()) {
+        // Slid along the line of sight and shrunk with it, the ring looks from the camera as
+        // it would round the ball itself.
+        const engine::Vector3 eye = camera->transform().position();
+        const float depth = engine::Vector3::Dot(centre - eye, camera->forward());
+        const float k =
+            depth > kNearestDepth ? std::max(depth - kTowardsCamera, kNearestDepth) / depth : 1.0f;
+        centre = eye + (centre - eye) * k;
+        radius *= k;
+    } else {
+        centre.z -= kTowardsCamera;
+    }
     for (int i = 0; i < kPoints; ++i) {
         const float theta = 2.0f * engine::Mathf::PI * static_cast<float>(i) / kPoints;
         line->SetPosition(

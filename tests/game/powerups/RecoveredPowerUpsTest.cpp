@@ -177,25 +177,33 @@ TEST_P(MagnetLevelTest, EveryEnemyFliesToItsNearestBallAndTheLevelCompletes) {
 
 INSTANTIATE_TEST_SUITE_P(ShippedLevels, MagnetLevelTest, ::testing::Values(0, 1, 2, 3, 4));
 
-// The ring grows from 1.2 m to 2.1 m through each pulse and fades; it goes when the magnet ends.
+// Seen from the camera the ring grows from 1.2 m to 2.1 m round its ball through each pulse
+// and fades; it lies in front of the undug sand, and goes when the magnet ends.
 TEST_F(PowerUpsTest, TheMagnetRingPulsesAroundItsBallUntilItExpires) {
     ASSERT_TRUE(StartLevel(0));
     GameObject& ring = *GameObject::Create("MagnetPulse");
     GameObject& ball = *GameObject::Create("Ball");
-    ball.transform().SetPosition(Vector3(1.0f, 2.0f, 2.0f));
+    ball.transform().SetPosition(Vector3(2.5f, -3.0f, 2.0f));
     auto* pulse = ring.AddComponent<game::RecoveredMagnetPulse>();
     pulse->Play(&ball.transform(), engine::Time::time() + 1.0f);
+    const engine::Camera& camera = *engine::Camera::main();
+    const Vector3 eye = camera.transform().position();
+    const Vector3 seen = camera.WorldToScreenPoint(ball.transform().position());
     for (int frame = 0; frame < 50; ++frame) {
         harness.Step(1);
         const engine::LineRenderer& line = *pulse->line();
         ASSERT_TRUE(line.enabled());
         const Vector3 p0 = line.GetPosition(0);
-        const Vector3 p12 = line.GetPosition(12);  // a quarter turn on
-        const float radius = p0.x - ball.transform().position().x;
-        EXPECT_GE(radius, 1.2f - 1e-4f);
-        EXPECT_LE(radius, 2.1f + 1e-4f);
-        EXPECT_NEAR(p12.y - ball.transform().position().y, radius, 1e-3f);
-        EXPECT_LT(p0.z, ball.transform().position().z) << "in front of the ball";
+        const Vector3 p24 = line.GetPosition(24);  // half a turn on
+        const Vector3 centre = (p0 + p24) * 0.5f;
+        const Vector3 onScreen = camera.WorldToScreenPoint(centre);
+        EXPECT_NEAR(onScreen.x, seen.x, 0.5f) << "centred on the ball as seen";
+        EXPECT_NEAR(onScreen.y, seen.y, 0.5f);
+        EXPECT_LT(p0.z, 0.0f) << "in front of the sand surface";
+        // The radius it would have at the ball's depth.
+        const float radius = (p0.x - centre.x) * (2.0f - eye.z) / (centre.z - eye.z);
+        EXPECT_GE(radius, 1.2f - 1e-3f);
+        EXPECT_LE(radius, 2.1f + 1e-3f);
         const float phase = (radius - 1.2f) / 0.9f;
         EXPECT_NEAR(line.startColor().a, 1.0f - phase, 1e-3f);
     }
