@@ -8,6 +8,7 @@
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/Camera.h"
 #include "game/eating/Eatable.h"
 #include "game/eating/PlayerBall.h"
 #include "game/eating/PlayerEating.h"
@@ -21,6 +22,9 @@ constexpr float kMinDuration = 0.2f;
 constexpr float kMaxDuration = 2.0f;
 constexpr float kDefaultArcHeight = 1.25f;
 constexpr float kMaxArcHeight = 3.0f;
+// Metres towards the camera at mid-flight: an enemy at the play depth flies out over the undug
+// sand in front of it, where it shows, and back down into the ball's trench.
+constexpr float kTowardsCamera = 3.0f;
 
 // Where a flight ends: the ball's mouth point, else the eater's own object.
 engine::Vector3 MouthOf(const PlayerEating& player) {
@@ -92,6 +96,7 @@ engine::Routine EnemyMagnet::Flight(engine::Ref<PlayerEating> player, float dura
         if (!player || food == nullptr || food->IsConsumed() || flown == nullptr ||
             RecoverySession::Failed() || RecoverySession::Complete()) {
             flight_ = {};
+            BackToDepth();
             RestorePhysics();
             co_return;
         }
@@ -100,8 +105,12 @@ engine::Routine EnemyMagnet::Flight(engine::Ref<PlayerEating> player, float dura
         // Read every frame: a ball that moves is followed.
         const engine::Vector3 target = MouthOf(*player.get());
         const float s = engine::Mathf::Clamp01(t * t * (3.0f - 2.0f * t));
-        const float lift = engine::Mathf::Sin(t * engine::Mathf::PI) * height;
-        flown->transform().SetPosition(start + (target - start) * s + engine::Vector3::Up() * lift);
+        const float bow = engine::Mathf::Sin(t * engine::Mathf::PI);
+        const engine::Camera* camera = engine::Camera::main();
+        nearer_ = (camera != nullptr ? camera->forward() : engine::Vector3(0.0f, 0.0f, 1.0f)) *
+                  (-kTowardsCamera * bow);
+        flown->transform().SetPosition(start + (target - start) * s +
+                                       engine::Vector3::Up() * (bow * height) + nearer_);
         co_await engine::NextFrame();
     }
 }
@@ -109,7 +118,17 @@ engine::Routine EnemyMagnet::Flight(engine::Ref<PlayerEating> player, float dura
 void EnemyMagnet::Cancel() {
     if (flight_) StopRoutine(flight_);
     flight_ = {};
-    if (inFlight_) RestorePhysics();
+    if (!inFlight_) return;
+    BackToDepth();
+    RestorePhysics();
+}
+
+void EnemyMagnet::BackToDepth() {
+    if (const Eatable* food = food_.get()) {
+        engine::Transform& t = food->MotionRoot().transform();
+        t.SetPosition(t.position() - nearer_);
+    }
+    nearer_ = engine::Vector3::Zero();
 }
 
 void EnemyMagnet::RestorePhysics() {

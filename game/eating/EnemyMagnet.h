@@ -6,6 +6,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
+#include "engine/core/Vector3.h"
 
 namespace engine {
 template <class T>
@@ -48,6 +49,8 @@ public:
 
 private:
     engine::Routine Flight(engine::Ref<PlayerEating> player, float duration);
+    // Takes the enemy back to the depth it flies from, where a stopped flight leaves it.
+    void BackToDepth();
 
     // The enemy's bodies and colliders (own and active descendants'), gathered once.
     std::vector<engine::Ref<engine::Rigidbody>> allRB_;
@@ -57,6 +60,8 @@ private:
     std::vector<bool> collisions_;
     engine::RoutineHandle flight_;
     bool inFlight_ = false;
+    // How far the flight has brought the enemy towards the camera, world metres.
+    engine::Vector3 nearer_;
     // Delivered to a ball: never flies again.
     bool collected_ = false;
     engine::Ref<Eatable> food_;

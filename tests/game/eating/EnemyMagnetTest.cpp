@@ -159,6 +159,7 @@ TEST_P(MagnetAborted, DropsTheEnemyWhereItIsWithItsPhysicsAsBefore) {
     auto* partCollider = part->AddComponent<engine::BoxCollider>();
     partCollider->SetEnabled(false);
 
+    const float depth = EnemyAt().z;
     magnet->Collect(ball.eating, 1.0f);
     // Gravity only matters once the flight has let go.
     enemy.body->useGravity = true;
@@ -175,7 +176,11 @@ TEST_P(MagnetAborted, DropsTheEnemyWhereItIsWithItsPhysicsAsBefore) {
     EXPECT_TRUE(enemy.collider->enabled());
     EXPECT_TRUE(partBody->isKinematic);
     EXPECT_FALSE(partCollider->enabled());
-    EXPECT_LT(Vector3::Distance(EnemyAt(), left), 0.01f);
+    // Where it was seen, back at the depth it flew from (mid-flight it came towards the camera).
+    EXPECT_NEAR(EnemyAt().x, left.x, 0.01f);
+    EXPECT_NEAR(EnemyAt().y, left.y, 0.01f);
+    EXPECT_NEAR(EnemyAt().z, depth, 1e-4f);
+    EXPECT_LT(left.z, depth - 1.0f) << "in flight it comes out over the sand";
 
     // From there it falls straight down.
     harness.Step(30);
