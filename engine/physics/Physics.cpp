@@ -156,6 +156,15 @@ std::vector<Collider*> Physics::OverlapBox(Vector3 center, Vector3 halfExtents,
     return found;
 }
 
+int Physics::OverlapBox(Vector3 center, Vector3 halfExtents, std::vector<Collider*>& results,
+                        Quaternion orientation, int layerMask, QueryTriggerInteraction triggers) {
+    results.clear();
+    PhysicsWorld* w = PhysicsWorld::Current();
+    if (w == nullptr) return 0;
+    return w->Overlap(PhysicsWorld::OverlapShape::Box, center, halfExtents, orientation, layerMask,
+                      HitTriggers(*w, triggers), &results, nullptr, 0);
+}
+
 std::vector<Collider*> Physics::OverlapCircle2D(Vector2 point, float radius, int layerMask,
                                                 QueryTriggerInteraction triggers) {
     std::vector<Collider*> found;

@@ -100,6 +100,12 @@ public:
         Vector3 center, Vector3 halfExtents, Quaternion orientation = Quaternion::Identity(),
         int layerMask = kAllLayers,
         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    // OverlapBox into a list the caller keeps: cleared, then filled, so that a query made every
+    // step allocates only while the list's capacity grows. Returns how many were found.
+    static int OverlapBox(Vector3 center, Vector3 halfExtents, std::vector<Collider*>& results,
+                          Quaternion orientation = Quaternion::Identity(),
+                          int layerMask = kAllLayers,
+                          QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     // Colliders whose shape, projected onto the X-Y plane, comes within radius of point: z plays
     // no part, so a shape long along Z counts wherever its body lies in depth.
     static std::vector<Collider*> OverlapCircle2D(

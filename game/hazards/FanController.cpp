@@ -29,7 +29,7 @@ void FanController::FixedUpdate() {
     const engine::Vector3 centre = p + up * (maxDistance * 0.5f);
     const engine::Vector3 half(std::max(fanWidth, kMinWidth) * 0.5f, maxDistance * 0.5f,
                                kHalfDepth);
-    found_ = engine::Physics::OverlapBox(centre, half, t.rotation(), playerLayer.value);
+    engine::Physics::OverlapBox(centre, half, found_, t.rotation(), playerLayer.value);
     blown_.clear();
     const float sway =
         std::sin(engine::Time::time() * std::max(randomChangeTime, kMinRate)) * horizontalForce;

@@ -280,6 +280,8 @@ struct PhysicsWorld::Impl {
     // Query scratch.
     btCollisionObject queryObject;
     btSphereShape querySphere{1.0f};
+    // Stands for one child of a body's compound in a pair test.
+    btCollisionObject queryChild;
     std::vector<const btCollisionObject*> candidates;
 
     Impl();

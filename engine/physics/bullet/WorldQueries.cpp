@@ -160,6 +160,9 @@ bool ClipRay(const btDiscreteDynamicsWorld& world, Vector3 origin, Vector3 direc
 struct ContactCollector : btCollisionWorld::ContactResultCallback {
     Filter filter;
     const btCollisionObject* probe = nullptr;
+    // An object that stands in for one compound child, and that child's record.
+    const btCollisionObject* standIn = nullptr;
+    const ColliderRecord* standInRecord = nullptr;
     std::vector<Collider*>* all = nullptr;
     Collider** buffer = nullptr;
     int capacity = 0;
@@ -176,7 +179,8 @@ struct ContactCollector : btCollisionWorld::ContactResultCallback {
         const bool probeFirst = w0->getCollisionObject() == probe;
         const btCollisionObject* other =
             probeFirst ? w1->getCollisionObject() : w0->getCollisionObject();
-        const ColliderRecord* rec = ColliderOf(other, probeFirst ? index1 : index0);
+        const ColliderRecord* rec =
+            other == standIn ? standInRecord : ColliderOf(other, probeFirst ? index1 : index0);
         if (!filter.Accepts(rec)) return 0;
         Add(rec->collider);
         return 0;
@@ -194,6 +198,7 @@ struct ContactCollector : btCollisionWorld::ContactResultCallback {
     }
 
     int Size() const { return all != nullptr ? static_cast<int>(all->size()) : count; }
+    bool Full() const { return all == nullptr && count >= capacity; }
 };
 
 struct Candidates : btBroadphaseAabbCallback {
@@ -203,6 +208,47 @@ struct Candidates : btBroadphaseAabbCallback {
         return true;
     }
 };
+
+// The query object against one object of the world, as a contact test would do it, but with a
+// body's compound one child at a time: Bullet's compound algorithm allocates its children's
+// algorithms anew for every pair test, and queries run every frame.
+void PairTest(PhysicsWorld::Impl& w, const btCollisionObject& other, ContactCollector& collector) {
+    const btCollisionShape* shape = other.getCollisionShape();
+    auto* object = const_cast<btCollisionObject*>(&other);
+    if (!shape->isCompound() || other.getUserIndex() != physics_detail::kBodyObject) {
+        w.world.contactPairTest(&w.queryObject, object, collector);
+        return;
+    }
+    const auto* compound = static_cast<const btCompoundShape*>(shape);
+    const auto* body = static_cast<const BodyRecord*>(other.getUserPointer());
+    const int n = std::min(compound->getNumChildShapes(), static_cast<int>(body->children.size()));
+    for (int i = 0; i < n && !collector.Full(); ++i) {
+        const ColliderRecord* rec = body->children[static_cast<std::size_t>(i)];
+        if (!collector.filter.Accepts(rec)) continue;
+        w.queryChild.setCollisionShape(const_cast<btCollisionShape*>(compound->getChildShape(i)));
+        w.queryChild.setWorldTransform(other.getWorldTransform() * compound->getChildTransform(i));
+        collector.standIn = &w.queryChild;
+        collector.standInRecord = rec;
+        w.world.contactPairTest(&w.queryObject, &w.queryChild, collector);
+        collector.standIn = nullptr;
+        collector.standInRecord = nullptr;
+    }
+}
+
+// The query object, as placed, against every object whose box meets its box.
+void ContactTest(PhysicsWorld::Impl& w, ContactCollector& collector) {
+    btVector3 lo, hi;
+    w.queryObject.getCollisionShape()->getAabb(w.queryObject.getWorldTransform(), lo, hi);
+    w.candidates.clear();
+    Candidates found;
+    found.out = &w.candidates;
+    w.broadphase.aabbTest(lo, hi, found);
+    for (const btCollisionObject* o : w.candidates) {
+        if (!collector.filter.AcceptsObject(o)) continue;
+        PairTest(w, *o, collector);
+        if (collector.Full()) break;
+    }
+}
 
 struct SweepCollector : btCollisionWorld::ClosestConvexResultCallback {
     Filter filter;
@@ -331,14 +377,14 @@ int PhysicsWorld::Overlap(OverlapShape kind, Vector3 center, Vector3 halfExtents
             w.querySphere.setUnscaledRadius(std::max(halfExtents.x, 1e-4f));
             w.queryObject.setCollisionShape(&w.querySphere);
             w.queryObject.setWorldTransform(Pose(center, Quaternion::Identity()));
-            w.world.contactTest(&w.queryObject, collector);
+            ContactTest(w, collector);
             break;
         }
         case OverlapShape::Box: {
             btBoxShape box(ToBt(Vector3::Max(Abs(halfExtents), Vector3(1e-4f, 1e-4f, 1e-4f))));
             w.queryObject.setCollisionShape(&box);
             w.queryObject.setWorldTransform(Pose(center, orientation.Normalized()));
-            w.world.contactTest(&w.queryObject, collector);
+            ContactTest(w, collector);
             w.queryObject.setCollisionShape(&w.querySphere);
             break;
         }
@@ -368,8 +414,7 @@ int PhysicsWorld::Overlap(OverlapShape kind, Vector3 center, Vector3 halfExtents
                 w.queryObject.setWorldTransform(
                     btTransform(btQuaternion::getIdentity(),
                                 btVector3(center.x, center.y, (olo.z() + ohi.z()) * 0.5f)));
-                w.world.contactPairTest(&w.queryObject, const_cast<btCollisionObject*>(o),
-                                        collector);
+                PairTest(w, *o, collector);
                 w.queryObject.setCollisionShape(&w.querySphere);
                 if (all == nullptr && collector.count >= capacity) break;
             }

@@ -1,5 +1,7 @@
-// RaycastNonAlloc leaves the heap alone, as testkit::AllocationCount sees it.
+// RaycastNonAlloc and the overlaps into a caller's buffer or kept list leave the heap alone, as
+// testkit::AllocationCount sees it.
 #include <cstdint>
+#include <vector>
 
 #include "engine/physics/MeshCollider.h"
 #include "testing/AllocationCounter.h"
@@ -51,6 +53,40 @@ TEST_F(PhysicsRaycastAllocation, NonAllocRaysMakeNoHeapAllocation) {
     // The counter does see the allocating form's vector.
     EXPECT_EQ(all, 4u);
     EXPECT_GT(allocating, 0u);
+}
+
+// A body of two parts (one compound in the physics world): overlaps name the part they meet, and
+// repeated into the same buffer or list they allocate nothing (under the sanitizers the count
+// includes what the physics library mallocs).
+TEST_F(PhysicsRaycastAllocation, OverlapsOfABodysPartsIntoKeptListsMakeNoHeapAllocation) {
+    engine::GameObject& body = *engine::GameObject::Create("Body");
+    body.AddComponent<engine::Rigidbody>()->isKinematic = true;
+    engine::GameObject& a = *engine::GameObject::Create("A", &body.transform());
+    a.transform().SetLocalPosition({0, 0, -6});
+    auto* sphere = a.AddComponent<engine::SphereCollider>();
+    engine::GameObject& b = *engine::GameObject::Create("B", &body.transform());
+    b.transform().SetLocalPosition({0, 0, -8});
+    auto* box = b.AddComponent<engine::BoxCollider>();
+    StepFixed(2);
+
+    std::vector<engine::Collider*> list;
+    engine::Collider* buffer[8] = {};
+    const auto overlaps = [&]() {
+        int n = Physics::OverlapBox({0, 0, -8}, {0.4f, 0.4f, 0.4f}, list);
+        EXPECT_EQ(n, 1);
+        EXPECT_EQ(list.size() == 1 ? list[0] : nullptr, box);
+        n = Physics::OverlapSphereNonAlloc({0, 0.6f, -6}, 0.3f, buffer, 8);
+        EXPECT_EQ(n, 1);
+        EXPECT_EQ(buffer[0], sphere);
+        // The X-Y circle meets both parts, one behind the other.
+        n = Physics::OverlapCircle2DNonAlloc({0.2f, 0}, 0.1f, buffer, 8);
+        EXPECT_EQ(n, 2);
+    };
+    overlaps();
+    const std::uint64_t start = testkit::AllocationCount();
+    for (int i = 0; i < 100; ++i)
+        overlaps();
+    EXPECT_EQ(testkit::AllocationCount() - start, 0u);
 }
 
 }  // namespace
