@@ -34,8 +34,14 @@ Camera* Camera::main() {
 }
 
 std::vector<Camera*> Camera::allCameras() {
-    Prune();
     std::vector<Camera*> out;
+    allCameras(out);
+    return out;
+}
+
+void Camera::allCameras(std::vector<Camera*>& out) {
+    Prune();
+    out.clear();
     for (const Ref<Camera>& c : Registry()) {
         // Insertion keeps cameras of equal depth in the order they were enabled.
         Camera* camera = c.get();
@@ -44,7 +50,6 @@ std::vector<Camera*> Camera::allCameras() {
             [](const Camera* a, const Camera* b) { return a->depth() < b->depth(); });
         out.insert(at, camera);
     }
-    return out;
 }
 
 void Camera::OnEnable() {

@@ -25,6 +25,9 @@ public:
     static Camera* main();
     // Enabled cameras on active objects, lowest depth first (ties in the order they were enabled).
     static std::vector<Camera*> allCameras();
+    // The same into a list the caller keeps (cleared first), without allocating once it is big
+    // enough.
+    static void allCameras(std::vector<Camera*>& out);
 
     // Vertical field of view in degrees.
     float fieldOfView() const { return fieldOfView_; }

@@ -35,31 +35,37 @@ std::vector<Vector3> LineRenderer::WorldPositions() const {
     return out;
 }
 
+Vector3 LineRenderer::WorldPosition(std::size_t index) const {
+    const Vector3& p = positions_[index];
+    return useWorldSpace_ ? p : transform().TransformPoint(p);
+}
+
 Bounds LineRenderer::bounds() const {
-    const std::vector<Vector3> pts = WorldPositions();
-    if (pts.empty()) return Renderer::bounds();
-    Bounds b(pts.front(), Vector3::Zero());
-    for (const Vector3& p : pts)
-        b.Encapsulate(p);
+    if (positions_.empty()) return Renderer::bounds();
+    Bounds b(WorldPosition(0), Vector3::Zero());
+    for (std::size_t i = 1; i < positions_.size(); ++i)
+        b.Encapsulate(WorldPosition(i));
     return b;
 }
 
 void LineRenderer::Collect(const CameraView& view, DrawList& list) {
     if (positions_.size() < 2) return;
-    const std::vector<Vector3> pts = WorldPositions();
-    std::vector<Ribbon::Point> ribbon;
-    ribbon.reserve(pts.size() + 1);
-    const float last = static_cast<float>(pts.size() - 1);
-    for (std::size_t i = 0; i < pts.size(); ++i) {
+    ribbon_.clear();
+    ribbon_.reserve(positions_.size() + 1);
+    Bounds box(WorldPosition(0), Vector3::Zero());
+    const float last = static_cast<float>(positions_.size() - 1);
+    for (std::size_t i = 0; i < positions_.size(); ++i) {
         const float t = static_cast<float>(i) / last;
-        ribbon.push_back({pts[i], Mathf::Lerp(startWidth_, endWidth_, t) * widthMultiplier_,
-                          Color::Lerp(startColor_, endColor_, t)});
+        const Vector3 p = WorldPosition(i);
+        box.Encapsulate(p);
+        ribbon_.push_back({p, Mathf::Lerp(startWidth_, endWidth_, t) * widthMultiplier_,
+                           Color::Lerp(startColor_, endColor_, t)});
     }
     DrawItem& d = list.BeginDynamic();
     ApplySurface(d, ShaderKind::Sprite);
     d.twoSided = true;
-    d.depth = Vector3::Dot(bounds().center - view.position, view.forward);
-    Ribbon::Build(ribbon, loop_, numCornerVertices_, view.forward, list);
+    d.depth = Vector3::Dot(box.center - view.position, view.forward);
+    Ribbon::Build(ribbon_, loop_, numCornerVertices_, view.forward, list, scratch_);
     list.EndDynamic();
 }
 

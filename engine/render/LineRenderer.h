@@ -5,6 +5,7 @@
 #include "engine/core/Color.h"
 #include "engine/core/Vector3.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Ribbon.h"
 
 namespace engine {
 
@@ -59,6 +60,11 @@ private:
     Color startColor_ = Color::White();
     Color endColor_ = Color::White();
     int numCornerVertices_ = 0;
+    // Working lists of Collect, kept from frame to frame.
+    std::vector<Ribbon::Point> ribbon_;
+    Ribbon::Scratch scratch_;
+
+    Vector3 WorldPosition(std::size_t index) const;
 };
 
 }  // namespace engine

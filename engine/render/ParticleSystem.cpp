@@ -65,14 +65,19 @@ void ParticleSystem::SetCollisionHook(CollisionHook hook) {
 }
 
 std::vector<ParticleSystem*> ParticleSystem::Active() {
+    std::vector<ParticleSystem*> out;
+    Active(out);
+    return out;
+}
+
+void ParticleSystem::Active(std::vector<ParticleSystem*>& out) {
     auto& r = Registry();
     r.erase(std::remove_if(r.begin(), r.end(), [](const Ref<ParticleSystem>& p) { return !p; }),
             r.end());
-    std::vector<ParticleSystem*> out;
+    out.clear();
     out.reserve(r.size());
     for (const Ref<ParticleSystem>& p : r)
         out.push_back(p.get());
-    return out;
 }
 
 namespace {

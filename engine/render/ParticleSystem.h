@@ -108,6 +108,8 @@ public:
 
     // Systems on active objects, in the order they became active.
     static std::vector<ParticleSystem*> Active();
+    // The same into a list the caller keeps (cleared first).
+    static void Active(std::vector<ParticleSystem*>& out);
 
     // Starts emitting from the beginning of a cycle; a system already playing is left alone.
     void Play(bool withChildren = true);

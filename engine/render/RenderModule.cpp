@@ -57,11 +57,11 @@ void RenderModule::Render() {
         });
     }
 
-    const std::vector<Camera*> cameras = Camera::allCameras();
-    if (cameras.empty()) gl_->ClearTarget(GlRenderer::Clear::ColorAndDepth, Color::Black());
-    const std::vector<Renderer*> renderers = Renderer::Active();
-    const std::vector<ParticleSystem*> systems = ParticleSystem::Active();
-    for (Camera* camera : cameras) {
+    Camera::allCameras(cameras_);
+    if (cameras_.empty()) gl_->ClearTarget(GlRenderer::Clear::ColorAndDepth, Color::Black());
+    Renderer::Active(renderers_);
+    ParticleSystem::Active(systems_);
+    for (Camera* camera : cameras_) {
         switch (camera->clearFlags()) {
             case Camera::ClearFlags::SolidColor:
                 gl_->ClearTarget(GlRenderer::Clear::ColorAndDepth, camera->backgroundColor());
@@ -83,9 +83,9 @@ void RenderModule::Render() {
             lighting.direction = (view.forward - view.up * 0.5f).Normalized();
         }
         list_.Clear();
-        for (Renderer* r : renderers)
+        for (Renderer* r : renderers_)
             r->Collect(view, list_);
-        for (ParticleSystem* ps : systems)
+        for (ParticleSystem* ps : systems_)
             ps->Collect(view, list_);
         gl_->Draw(view, list_, lighting);
     }

@@ -3,13 +3,17 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/EngineModule.h"
 #include "engine/render/DrawList.h"
 
 namespace engine {
 
+class Camera;
 class GlRenderer;
+class ParticleSystem;
+class Renderer;
 
 // Something drawn over the cameras' picture before it is shown or read back (the interface).
 class RenderOverlay {
@@ -45,6 +49,10 @@ private:
 
     std::unique_ptr<GlRenderer> gl_;
     DrawList list_;
+    // This frame's cameras, renderers and particle systems, kept from frame to frame.
+    std::vector<Camera*> cameras_;
+    std::vector<Renderer*> renderers_;
+    std::vector<ParticleSystem*> systems_;
     // Assets in the content cache when its textures were last uploaded.
     std::size_t assetsSeen_ = 0;
 };

@@ -32,8 +32,14 @@ Bounds Renderer::bounds() const {
 }
 
 std::vector<Renderer*> Renderer::Active() {
-    auto& registry = Registry();
     std::vector<Renderer*> out;
+    Active(out);
+    return out;
+}
+
+void Renderer::Active(std::vector<Renderer*>& out) {
+    auto& registry = Registry();
+    out.clear();
     out.reserve(registry.size());
     // Objects torn down without OnDisable (an engine reset) leave dead entries behind.
     registry.erase(
@@ -41,7 +47,6 @@ std::vector<Renderer*> Renderer::Active() {
         registry.end());
     for (const Ref<Renderer>& r : registry)
         out.push_back(r.get());
-    return out;
 }
 
 void Renderer::OnEnable() {

@@ -46,6 +46,8 @@ public:
 
     // The enabled renderers on active objects, in the order they were enabled.
     static std::vector<Renderer*> Active();
+    // The same into a list the caller keeps (cleared first).
+    static void Active(std::vector<Renderer*>& out);
 
     void OnEnable() override;
     void OnDisable() override;

@@ -19,8 +19,15 @@ Vector3 Side(Vector3 dir, Vector3 viewForward) {
 
 void Ribbon::Build(const std::vector<Point>& input, bool loop, int cornerVertices,
                    Vector3 viewForward, DrawList& list) {
+    Scratch scratch;
+    Build(input, loop, cornerVertices, viewForward, list, scratch);
+}
+
+void Ribbon::Build(const std::vector<Point>& input, bool loop, int cornerVertices,
+                   Vector3 viewForward, DrawList& list, Scratch& scratch) {
     // Points at one place give no direction; they are dropped.
-    std::vector<Point> pts;
+    std::vector<Point>& pts = scratch.points;
+    pts.clear();
     pts.reserve(input.size() + 1);
     for (const Point& p : input) {
         if (pts.empty() || (p.position - pts.back().position).SqrMagnitude() > 1e-12f) {
@@ -37,7 +44,8 @@ void Ribbon::Build(const std::vector<Point>& input, bool loop, int cornerVertice
     const std::size_t segments = loop ? n : n - 1;
 
     // u by length along the strip.
-    std::vector<float> u(segments + 1, 0.0f);
+    std::vector<float>& u = scratch.u;
+    u.assign(segments + 1, 0.0f);
     for (std::size_t s = 0; s < segments; ++s) {
         u[s + 1] = u[s] + Vector3::Distance(pts[s].position, pts[(s + 1) % n].position);
     }
@@ -45,7 +53,8 @@ void Ribbon::Build(const std::vector<Point>& input, bool loop, int cornerVertice
     for (float& x : u)
         x /= total;
 
-    std::vector<Vector3> dirs(segments);
+    std::vector<Vector3>& dirs = scratch.dirs;
+    dirs.resize(segments);
     for (std::size_t s = 0; s < segments; ++s) {
         dirs[s] = (pts[(s + 1) % n].position - pts[s].position).Normalized();
     }

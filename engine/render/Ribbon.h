@@ -24,6 +24,16 @@ public:
     // all at one place) append nothing.
     static void Build(const std::vector<Point>& points, bool loop, int cornerVertices,
                       Vector3 viewForward, DrawList& list);
+
+    // Working lists of Build, kept by a caller that builds every frame so that it allocates
+    // only while they grow.
+    struct Scratch {
+        std::vector<Point> points;
+        std::vector<float> u;
+        std::vector<Vector3> dirs;
+    };
+    static void Build(const std::vector<Point>& points, bool loop, int cornerVertices,
+                      Vector3 viewForward, DrawList& list, Scratch& scratch);
 };
 
 }  // namespace engine

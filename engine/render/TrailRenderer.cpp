@@ -44,7 +44,8 @@ Bounds TrailRenderer::bounds() const {
 void TrailRenderer::Collect(const CameraView& view, DrawList& list) {
     if (points_.empty() || time_ <= 0.0f) return;
     const double now = Time::timeAsDouble();
-    std::vector<Ribbon::Point> ribbon;
+    std::vector<Ribbon::Point>& ribbon = ribbon_;
+    ribbon.clear();
     ribbon.reserve(points_.size() + 1);
     auto add = [&](Vector3 position, double born) {
         // 0 at the object, 1 for a point about to expire.
@@ -60,7 +61,7 @@ void TrailRenderer::Collect(const CameraView& view, DrawList& list) {
     ApplySurface(d, ShaderKind::Sprite);
     d.twoSided = true;
     d.depth = Vector3::Dot(bounds().center - view.position, view.forward);
-    Ribbon::Build(ribbon, false, 0, view.forward, list);
+    Ribbon::Build(ribbon, false, 0, view.forward, list, scratch_);
     list.EndDynamic();
 }
 

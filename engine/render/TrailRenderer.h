@@ -1,10 +1,12 @@
 #pragma once
 
 #include <deque>
+#include <vector>
 
 #include "engine/core/Color.h"
 #include "engine/core/Vector3.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Ribbon.h"
 
 namespace engine {
 
@@ -53,6 +55,9 @@ private:
     };
 
     std::deque<Point> points_;
+    // Working lists of Collect, kept from frame to frame.
+    std::vector<Ribbon::Point> ribbon_;
+    Ribbon::Scratch scratch_;
     float time_ = 5.0f;
     float startWidth_ = 1.0f;
     float endWidth_ = 0.0f;

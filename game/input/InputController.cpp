@@ -147,9 +147,16 @@ void InputController::HandlePointer(engine::Vector2 screenPos) {
 void InputController::ShowSandAt(engine::Vector3 hit) {
     engine::ParticleSystem* spray = sandParticle.get();
     if (spray == nullptr) return;
-    for (engine::ParticleSystem* system :
-         spray->GetComponentsInChildren<engine::ParticleSystem>(true))
-        system->gameObject().SetActive(true);
+    if (sprayPartsOf_.get() != spray) {
+        sprayPartsOf_ = engine::Ref<engine::ParticleSystem>(spray);
+        sprayParts_.clear();
+        for (engine::ParticleSystem* system :
+             spray->GetComponentsInChildren<engine::ParticleSystem>(true))
+            sprayParts_.emplace_back(system);
+    }
+    for (const engine::Ref<engine::ParticleSystem>& part : sprayParts_) {
+        if (engine::ParticleSystem* system = part.get()) system->gameObject().SetActive(true);
+    }
     spray->transform().SetPosition(hit);
     if (!spray->isPlaying()) spray->Play(true);
 }

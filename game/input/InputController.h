@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/LayerMask.h"
@@ -91,6 +92,10 @@ private:
     bool hasLastRopeScreenPos = false;
     // Reused by every rope ray; valid only during one TryCutRope.
     std::array<engine::RaycastHit, kRopeHitCapacity> ropeHits{};
+    // The particle systems under sandParticle, looked up once for that spray rather than on
+    // every dug sample.
+    std::vector<engine::Ref<engine::ParticleSystem>> sprayParts_;
+    engine::Ref<engine::ParticleSystem> sprayPartsOf_;
 };
 
 }  // namespace game
