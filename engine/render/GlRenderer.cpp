@@ -34,7 +34,11 @@ struct GlRenderer::MeshBuffers {
     std::uint32_t generation = 0;
     std::size_t vertexCapacity = 0;
     std::size_t indexCapacity = 0;
+    // Vertices in the buffer, and the triangles version its indices came from.
+    std::size_t vertexCount = 0;
+    std::uint64_t trianglesVersion = 0;
     GLsizei indexCount = 0;
+    MeshUploads sent;
 };
 
 struct GlRenderer::TextureEntry {
@@ -239,33 +243,57 @@ const GlRenderer::MeshBuffers* GlRenderer::Upload(const Mesh& mesh) {
     }
     MeshBuffers& b = *slot;
     if (b.version == mesh.version()) return &b;
-    b.version = mesh.version();
 
     const auto& pos = mesh.vertices();
     const auto& nrm = mesh.normals();
     const auto& uv = mesh.uv();
     const auto& col = mesh.colors();
-    scratch_.resize(pos.size());
-    for (std::size_t i = 0; i < pos.size(); ++i) {
-        RenderVertex& v = scratch_[i];
+    // With the same vertex count and triangles as last time, only the vertices written since
+    // go (the rows a dig changed); otherwise all of them, and the triangles when they changed.
+    std::size_t first = 0, end = pos.size();
+    const bool sameShape = b.vertexCapacity > 0 && b.vertexCount == pos.size() &&
+                           b.trianglesVersion == mesh.trianglesVersion();
+    const bool partial = sameShape && mesh.ChangedVertices(b.version, first, end);
+    if (!partial) {
+        first = 0;
+        end = pos.size();
+    }
+    b.version = mesh.version();
+    scratch_.resize(end - first);
+    for (std::size_t i = first; i < end; ++i) {
+        RenderVertex& v = scratch_[i - first];
         v.position = pos[i];
         v.normal = i < nrm.size() ? nrm[i] : Vector3::Back();
         v.uv = i < uv.size() ? uv[i] : Vector2::Zero();
         v.color = i < col.size() ? col[i] : Color::White();
     }
-    const auto& tris = mesh.triangles();
     const GLenum usage = mesh.isDynamic() ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW;
     glBindVertexArray(b.vao);
     glBindBuffer(GL_ARRAY_BUFFER, b.vbo);
     const auto vbytes = static_cast<GLsizeiptr>(scratch_.size() * sizeof(RenderVertex));
-    if (scratch_.size() <= b.vertexCapacity && b.vertexCapacity > 0) {
+    ++b.sent.uploads;
+    b.sent.vertexBytes += static_cast<std::uint64_t>(vbytes);
+    b.sent.lastFirstVertex = first;
+    b.sent.lastVertexCount = end - first;
+    if (partial) {
+        if (vbytes > 0) {
+            glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(first * sizeof(RenderVertex)),
+                            vbytes, scratch_.data());
+        }
+    } else if (pos.size() <= b.vertexCapacity && b.vertexCapacity > 0) {
         glBufferSubData(GL_ARRAY_BUFFER, 0, vbytes, scratch_.data());
     } else {
         glBufferData(GL_ARRAY_BUFFER, vbytes, scratch_.data(), usage);
-        b.vertexCapacity = scratch_.size();
+        b.vertexCapacity = pos.size();
     }
+    b.vertexCount = pos.size();
+    if (sameShape) return &b;
+
+    b.trianglesVersion = mesh.trianglesVersion();
+    const auto& tris = mesh.triangles();
     scratchIndices_.assign(tris.begin(), tris.end());
     const auto ibytes = static_cast<GLsizeiptr>(scratchIndices_.size() * sizeof(std::uint32_t));
+    b.sent.indexBytes += static_cast<std::uint64_t>(ibytes);
     if (scratchIndices_.size() <= b.indexCapacity && b.indexCapacity > 0) {
         glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, ibytes, scratchIndices_.data());
     } else {
@@ -274,6 +302,11 @@ const GlRenderer::MeshBuffers* GlRenderer::Upload(const Mesh& mesh) {
     }
     b.indexCount = static_cast<GLsizei>(scratchIndices_.size());
     return &b;
+}
+
+GlRenderer::MeshUploads GlRenderer::uploadsOf(const Mesh& mesh) const {
+    const auto it = meshes_.find(mesh.GetInstanceID());
+    return it != meshes_.end() ? it->second->sent : MeshUploads{};
 }
 
 unsigned int GlRenderer::TextureFor(const Texture* texture) {

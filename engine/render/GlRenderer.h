@@ -47,6 +47,16 @@ public:
     // texture of a level has been seen.
     std::uint64_t objectsCreated() const { return objectsCreated_; }
     std::uint64_t drawCalls() const { return drawCalls_; }
+    // What has been sent to GL of one mesh: totals, and the vertex range of the last upload.
+    struct MeshUploads {
+        std::uint64_t uploads = 0;
+        std::uint64_t vertexBytes = 0;
+        std::uint64_t indexBytes = 0;
+        std::size_t lastFirstVertex = 0;
+        std::size_t lastVertexCount = 0;
+    };
+    // Zeros for a mesh not drawn yet.
+    MeshUploads uploadsOf(const Mesh& mesh) const;
     // The same counts for the frame begun last (BeginFrame), over all of its cameras.
     std::uint64_t frameObjectsCreated() const { return objectsCreated_ - frameStartObjects_; }
     std::uint64_t frameDrawCalls() const { return drawCalls_ - frameStartDrawCalls_; }

@@ -26,6 +26,29 @@ std::unique_ptr<Mesh> Assemble(const char* name, std::vector<Vector3> vertices,
 
 }  // namespace
 
+void Mesh::Touch() {
+    Touch(0, vertices_.size());
+}
+
+void Mesh::Touch(std::size_t first, std::size_t end) {
+    ++version_;
+    written_[version_ % kWrites] = Written{first, end};
+}
+
+bool Mesh::ChangedVertices(std::uint64_t since, std::size_t& first, std::size_t& end) const {
+    if (since > version_ || version_ - since >= kWrites) return false;
+    first = vertices_.size();
+    end = 0;
+    for (std::uint64_t v = since + 1; v <= version_; ++v) {
+        const Written& w = written_[v % kWrites];
+        first = std::min(first, w.first);
+        end = std::max(end, w.end);
+    }
+    end = std::min(end, vertices_.size());
+    if (first >= end) first = end = 0;
+    return true;
+}
+
 void Mesh::SetVertices(std::vector<Vector3> vertices) {
     if (vertices.size() != vertices_.size()) trianglesOfVerticesValid_ = false;
     vertices_ = std::move(vertices);
@@ -38,6 +61,16 @@ void Mesh::UpdateVertices(const Vector3* data, std::size_t count) {
     if (count != vertices_.size() || (data == nullptr && count != 0)) return;
     std::copy(data, data + count, vertices_.begin());
     Touch();
+}
+
+void Mesh::UpdateVertices(std::size_t first, const Vector3* data, std::size_t count) {
+    assert(first <= vertices_.size() && count <= vertices_.size() - first &&
+           "UpdateVertices range outside the vertices");
+    assert((data != nullptr || count == 0) && "null vertex data");
+    if (first > vertices_.size() || count > vertices_.size() - first) return;
+    if (data == nullptr && count != 0) return;
+    std::copy(data, data + count, vertices_.begin() + static_cast<std::ptrdiff_t>(first));
+    Touch(first, first + count);
 }
 
 void Mesh::SetNormals(std::vector<Vector3> normals) {
@@ -75,6 +108,7 @@ void Mesh::SetTriangles(std::vector<int> triangles) {
     }
     triangles_ = std::move(valid);
     trianglesOfVerticesValid_ = false;
+    ++trianglesVersion_;
     Touch();
 }
 
@@ -186,7 +220,7 @@ void Mesh::RecalculateNormals(const Bounds& changed) {
         normalDue_[v] = 0;
         normals_[v] = NormalOf(static_cast<int>(v));
     }
-    Touch();
+    Touch(first, last + 1);
 }
 
 void Mesh::Clear() {
@@ -197,6 +231,7 @@ void Mesh::Clear() {
     colors_.clear();
     triangles_.clear();
     bounds_ = Bounds();
+    ++trianglesVersion_;
     Touch();
 }
 

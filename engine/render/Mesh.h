@@ -26,6 +26,9 @@ public:
     // Copies count positions over the current ones without allocating; count must equal
     // vertexCount(). Bounds are kept as they were.
     void UpdateVertices(const Vector3* data, std::size_t count);
+    // Copies count positions over those from index first on, without allocating; the range
+    // must lie inside the vertices. Only that range counts as changed (ChangedVertices).
+    void UpdateVertices(std::size_t first, const Vector3* data, std::size_t count);
     const std::vector<Vector3>& normals() const { return normals_; }
     // Empty, or one per vertex.
     void SetNormals(std::vector<Vector3> normals);
@@ -69,6 +72,12 @@ public:
 
     // Rises on every write of vertices, normals, uvs, colours or triangles.
     std::uint64_t version() const { return version_; }
+    // Rises when the triangles are replaced or the mesh cleared.
+    std::uint64_t trianglesVersion() const { return trianglesVersion_; }
+    // The vertices [first, end) that every write after version `since` touched together (their
+    // positions, normals, uvs or colours), for a reader that sends only what changed. False
+    // when that is not known: `since` is too many writes back, or later than version().
+    bool ChangedVertices(std::uint64_t since, std::size_t& first, std::size_t& end) const;
 
     // A new mesh with the same data and bounds, owned by the caller.
     std::unique_ptr<Mesh> Clone() const;
@@ -84,7 +93,9 @@ public:
     static std::unique_ptr<Mesh> MakeBox(Vector3 size = Vector3::One());
 
 private:
-    void Touch() { ++version_; }
+    // A write of vertices [first, end); without a range, of all of them.
+    void Touch();
+    void Touch(std::size_t first, std::size_t end);
     Vector3 NormalOf(int vertex) const;
 
     std::vector<Vector3> vertices_;
@@ -94,6 +105,15 @@ private:
     std::vector<int> triangles_;
     Bounds bounds_;
     std::uint64_t version_ = 1;
+    std::uint64_t trianglesVersion_ = 1;
+    // The vertex ranges of the last writes: entry v % kWrites is the range of version v.
+    static constexpr std::size_t kWrites = 8;
+    // Unwritten entries stand for every vertex.
+    struct Written {
+        std::size_t first = 0;
+        std::size_t end = static_cast<std::size_t>(-1);
+    };
+    Written written_[kWrites] = {};
     bool dynamic_ = false;
 
     // The triangles around vertex v, in increasing order, are trianglesOfVertex_[

@@ -160,6 +160,10 @@ void PlaneDeformer::DeformAlongLine(engine::Vector3 worldStart, engine::Vector3 
                 dirtyMin.y = std::min(dirtyMin.y, v.z);
                 dirtyMax.x = std::max(dirtyMax.x, v.x);
                 dirtyMax.y = std::max(dirtyMax.y, v.z);
+                const auto index = static_cast<std::size_t>(i);
+                if (dirtyEnd == 0) dirtyFirst = index;
+                dirtyFirst = std::min(dirtyFirst, index);
+                dirtyEnd = std::max(dirtyEnd, index + 1);
             }
         }
     }
@@ -194,7 +198,11 @@ void PlaneDeformer::CreateHoleLine(engine::Vector3 worldStart, engine::Vector3 w
 void PlaneDeformer::FlushDigging() {
     if (m_Mesh == nullptr) return;
     if (verticesDirty) {
-        m_Mesh->UpdateVertices(m_Verts.data(), m_Verts.size());
+        const std::size_t end = std::min(dirtyEnd, m_Verts.size());
+        const std::size_t first = std::min(dirtyFirst, end);
+        m_Mesh->UpdateVertices(first, m_Verts.data() + first, end - first);
+        dirtyFirst = 0;
+        dirtyEnd = 0;
         if (engine::MeshCollider* collider = m_MeshCollider.get()) {
             engine::Bounds changed;
             changed.SetMinMax(engine::Vector3(dirtyMin.x, minY, dirtyMin.y),

@@ -98,6 +98,9 @@ private:
     // Local X/Z range of the vertices changed since the last upload, for the collider refit.
     engine::Vector2 dirtyMin;
     engine::Vector2 dirtyMax;
+    // Index range [dirtyFirst, dirtyEnd) of those vertices: the mesh is sent only that range.
+    std::size_t dirtyFirst = 0;
+    std::size_t dirtyEnd = 0;
     // The same since the normals were last recomputed.
     engine::Vector2 normalsDirtyMin;
     engine::Vector2 normalsDirtyMax;

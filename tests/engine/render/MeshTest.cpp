@@ -189,6 +189,47 @@ TEST(MeshTest, VersionRisesOnEveryGeometryWriteButNotOnBounds) {
     EXPECT_GT(mesh->version(), v);
 }
 
+// What a reader that last saw version `since` is told changed: the union of the writes after it,
+// the whole mesh for writes of whole arrays, and nothing known once too many writes went by.
+TEST(MeshTest, ChangedVerticesAreTheUnionOfTheWritesSinceAVersion) {
+    const auto grid = Mesh::MakeGrid(4.0f, 4.0f, 9, 9);  // 100 vertices, rows of 10
+    const std::vector<Vector3> v = grid->vertices();
+    std::size_t first = 0, end = 0;
+    const std::uint64_t start = grid->version();
+    const std::uint64_t triangles = grid->trianglesVersion();
+
+    EXPECT_TRUE(grid->ChangedVertices(start, first, end));
+    EXPECT_EQ(end - first, 0u) << "nothing since the current version";
+    grid->UpdateVertices(30, v.data() + 30, 5);
+    ASSERT_TRUE(grid->ChangedVertices(start, first, end));
+    EXPECT_EQ(std::make_pair(first, end), std::make_pair(std::size_t{30}, std::size_t{35}));
+    const std::uint64_t afterFirst = grid->version();
+    grid->UpdateVertices(52, v.data() + 52, 2);
+    ASSERT_TRUE(grid->ChangedVertices(start, first, end));
+    EXPECT_EQ(std::make_pair(first, end), std::make_pair(std::size_t{30}, std::size_t{54}));
+    ASSERT_TRUE(grid->ChangedVertices(afterFirst, first, end));
+    EXPECT_EQ(std::make_pair(first, end), std::make_pair(std::size_t{52}, std::size_t{54}));
+    // Normals recomputed around a move touch the vertices sharing a triangle with it.
+    Bounds moved;
+    moved.SetMinMax(v[55] - Vector3(0.01f, 0.01f, 0.01f), v[55] + Vector3(0.01f, 0.01f, 0.01f));
+    const std::uint64_t beforeNormals = grid->version();
+    grid->RecalculateNormals(moved);
+    ASSERT_TRUE(grid->ChangedVertices(beforeNormals, first, end));
+    EXPECT_EQ(std::make_pair(first, end), std::make_pair(std::size_t{44}, std::size_t{67}));
+    EXPECT_EQ(grid->trianglesVersion(), triangles) << "no write so far replaced the triangles";
+
+    const std::uint64_t beforeWhole = grid->version();
+    grid->SetColors(std::vector<Color>(v.size(), Color::White()));
+    ASSERT_TRUE(grid->ChangedVertices(beforeWhole, first, end));
+    EXPECT_EQ(std::make_pair(first, end), std::make_pair(std::size_t{0}, std::size_t{100}));
+    for (int i = 0; i < 8; ++i)
+        grid->UpdateVertices(0, v.data(), 1);
+    EXPECT_FALSE(grid->ChangedVertices(beforeWhole, first, end)) << "too many writes back";
+    EXPECT_FALSE(grid->ChangedVertices(grid->version() + 1, first, end)) << "a version to come";
+    grid->SetTriangles(grid->triangles());
+    EXPECT_GT(grid->trianglesVersion(), triangles);
+}
+
 TEST(MeshTest, CloneIsIndependentOfTheOriginal) {
     auto original = Mesh::MakeGrid(1.0f, 1.0f, 1, 1);
     original->MarkDynamic();

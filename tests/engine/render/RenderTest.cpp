@@ -180,6 +180,51 @@ TEST_F(OffscreenTest, DugSandShowsTheFloorColourAndUndugSandItsOwn) {
                 "surface");
 }
 
+// After a dig only the rows it changed go to GL, at their place in the buffer, and the indices
+// stay; a write of every vertex sends them all again.
+TEST_F(OffscreenTest, ADigSendsOnlyTheRowsItChangedAndNoIndices) {
+    constexpr int kCells = 30;
+    constexpr std::size_t kRow = kCells + 1;
+    Mesh* grid = Keep(Mesh::MakeGrid(6.0f, 6.0f, kCells, kCells));
+    grid->MarkDynamic();
+    auto* sand = MakeMaterial(ShaderKind::Sand, {0.9f, 0.8f, 0.5f, 1});
+    sand->SetVector({0.2f, 0.4f, 0.1f, 4.0f});
+    GameObject& plane = MeshObject("Sand", grid, sand);
+    plane.transform().SetRotation(Quaternion::LookRotation(Vector3::Up(), Vector3::Back()));
+    auto* light = harness.Create("Sun").AddComponent<Light>();
+    light->SetIntensity(0.6f);
+    light->SetAmbientColor({0.4f, 0.4f, 0.4f, 1.0f});
+    harness.Step();
+    const GlRenderer::MeshUploads loaded = renderer->backend()->uploadsOf(*grid);
+    ASSERT_EQ(loaded.uploads, 1u);
+
+    // A trench 4 m deep through the rows 13 to 17 (the middle of the plane), as a dig writes it.
+    std::vector<Vector3> v = grid->vertices();
+    const std::size_t first = 13 * kRow, end = 18 * kRow;
+    for (std::size_t i = first; i < end; ++i)
+        v[i].y = -4.0f;
+    grid->UpdateVertices(first, v.data() + first, end - first);
+    harness.Step();
+    GlRenderer::MeshUploads dug = renderer->backend()->uploadsOf(*grid);
+    EXPECT_EQ(dug.uploads, 2u);
+    EXPECT_EQ(dug.lastFirstVertex, first);
+    EXPECT_EQ(dug.lastVertexCount, end - first);
+    EXPECT_EQ(dug.vertexBytes - loaded.vertexBytes, (end - first) * sizeof(RenderVertex));
+    EXPECT_EQ(dug.indexBytes, loaded.indexBytes);
+    // The rows landed where they belong: the trench's floor at the centre, sand beside it.
+    ExpectColor(Centre(), {0.2f, 0.4f, 0.1f, 1}, "floor");
+    const Vector3 undug = camera->WorldToScreenPoint({0, 2.5f, 0});
+    ExpectColor(Pixel(static_cast<int>(undug.x), static_cast<int>(undug.y)), {0.9f, 0.8f, 0.5f, 1},
+                "surface");
+
+    grid->SetVertices(v);
+    harness.Step();
+    dug = renderer->backend()->uploadsOf(*grid);
+    EXPECT_EQ(dug.lastFirstVertex, 0u);
+    EXPECT_EQ(dug.lastVertexCount, v.size());
+    EXPECT_EQ(dug.indexBytes, loaded.indexBytes);
+}
+
 TEST_F(OffscreenTest, TransparentSpritesBlendBackToFront) {
     Texture* white = Keep(std::make_unique<Texture>(4, 4));
     white->SetPixelsPerUnit(2.0f);
