@@ -24,6 +24,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/Texture.h"
 #include "testing/EngineHarness.h"
+#include "testing/OffscreenRendering.h"
 
 using namespace engine;
 
@@ -51,26 +52,17 @@ protected:
     void SetUp() override {
         harness.EmptyScene();
         std::string error;
-        if (!Platform::hasGL() && !Platform::OpenOffscreen(kWidth, kHeight, error)) {
-            GTEST_SKIP() << "no GL at all: " << error;
-        }
-        Screen::SetSize(kWidth, kHeight);
-        std::unique_ptr<RenderModule> module = RenderModule::Create(error);
-        ASSERT_NE(module, nullptr) << error;
-        renderer = module.get();
-        Engine::AddModule(std::move(module));
+        bool noGl = false;
+        renderer = testkit::StartOffscreenRendering(kWidth, kHeight, error, noGl);
+        if (noGl) GTEST_SKIP() << "no GL at all: " << error;
+        ASSERT_NE(renderer, nullptr) << error;
         GameObject& cam = harness.Create("Main Camera");
         cam.SetTag("MainCamera");
         cam.transform().SetPosition({0, 0, -10});
         camera = cam.AddComponent<Camera>();
         camera->SetBackgroundColor(kClear);
     }
-    void TearDown() override {
-        Screenshot::Reset();
-        // The GL objects go with the modules, then the context with everything the driver keeps.
-        Engine::Shutdown();
-        Platform::Close();
-    }
+    void TearDown() override { testkit::EndOffscreenRendering(); }
 
     template <class T>
     T* Keep(std::unique_ptr<T> asset) {

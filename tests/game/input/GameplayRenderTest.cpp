@@ -19,6 +19,7 @@
 #include "game/sand/PlaneDeformer.h"
 #include "game/session/RecoverySession.h"
 #include "testing/Harness.h"
+#include "testing/OffscreenRendering.h"
 
 namespace {
 
@@ -31,21 +32,12 @@ protected:
         game::RecoverySession::ResetStatics();
         game::RecoverySession::SetFailed(false);
         std::string error;
-        if (!engine::Platform::hasGL() &&
-            !engine::Platform::OpenOffscreen(kWidth, kHeight, error)) {
-            GTEST_SKIP() << "no GL at all: " << error;
-        }
-        engine::Screen::SetSize(kWidth, kHeight);
-        std::unique_ptr<engine::RenderModule> module = engine::RenderModule::Create(error);
-        ASSERT_NE(module, nullptr) << error;
-        renderer = module.get();
-        engine::Engine::AddModule(std::move(module));
+        bool noGl = false;
+        renderer = testkit::StartOffscreenRendering(kWidth, kHeight, error, noGl);
+        if (noGl) GTEST_SKIP() << "no GL at all: " << error;
+        ASSERT_NE(renderer, nullptr) << error;
     }
-    void TearDown() override {
-        engine::Screenshot::Reset();
-        engine::Engine::Shutdown();
-        engine::Platform::Close();
-    }
+    void TearDown() override { testkit::EndOffscreenRendering(); }
 
     // One frame with the held mouse at a pixel (y up).
     void DragTo(float x, float y) {

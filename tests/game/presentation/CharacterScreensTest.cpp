@@ -34,6 +34,7 @@
 #include "game/presentation/SoftBodySkin.h"
 #include "game/session/RecoverySession.h"
 #include "testing/Harness.h"
+#include "testing/OffscreenRendering.h"
 #include "tests/game/ShippedTemplate.h"
 
 using engine::GameObject;
@@ -52,15 +53,10 @@ protected:
         game::RecoverySession::ResetStatics();
         game::RecoverySession::SetTarget(10);
         std::string error;
-        if (!engine::Platform::hasGL() &&
-            !engine::Platform::OpenOffscreen(kWidth, kHeight, error)) {
-            GTEST_SKIP() << "no GL at all: " << error;
-        }
-        engine::Screen::SetSize(kWidth, kHeight);
-        std::unique_ptr<engine::RenderModule> module = engine::RenderModule::Create(error);
-        ASSERT_NE(module, nullptr) << error;
-        renderer = module.get();
-        engine::Engine::AddModule(std::move(module));
+        bool noGl = false;
+        renderer = testkit::StartOffscreenRendering(kWidth, kHeight, error, noGl);
+        if (noGl) GTEST_SKIP() << "no GL at all: " << error;
+        ASSERT_NE(renderer, nullptr) << error;
         harness.EmptyScene("Screens");
         GameObject& cam = harness.Create("Camera");
         cam.SetTag("MainCamera");
@@ -68,11 +64,7 @@ protected:
         auto* camera = cam.AddComponent<engine::Camera>();
         camera->SetBackgroundColor(engine::Color(0.55f, 0.78f, 0.95f, 1.0f));
     }
-    void TearDown() override {
-        engine::Screenshot::Reset();
-        engine::Engine::Shutdown();
-        engine::Platform::Close();
-    }
+    void TearDown() override { testkit::EndOffscreenRendering(); }
 
     // A shipped template at a point, its bodies held still.
     GameObject& Place(const std::string& path, float x, float y) {
