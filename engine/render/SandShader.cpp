@@ -28,7 +28,7 @@ void main() {
 // the depth (a hard threshold at the surface traces the triangles into stair steps along every
 // rim); walls are lit mostly as the flat surface and shaded by depth (per-vertex normals of a
 // grid this coarse streak down steep walls and tooth the rims); and grain comes from a tiling
-// texture in plane space, two scales mixed.
+// texture in plane space, two scales mixed, on the flat surface and floor only.
 const char* const kSandFragment = R"(
 in vec3 v_normal;
 in vec3 v_up;
@@ -45,11 +45,16 @@ void main() {
     // the depth deep in the wall follow the dig's circle, those at the surface follow the grid.
     float dug = smoothstep(0.05, 0.2, below);
 
+    float wall = dug * (1.0 - smoothstep(0.82, 0.97, below));
+
+    // Grain is sampled in plane space, which barely moves down a steep wall: there it would
+    // stretch into streaks, so walls take the grain's middle value instead.
     float fine = texture(u_texture, fract(v_local.xz * 0.45)).r;
     float coarse = texture(u_texture, fract(v_local.xz * 0.09 + vec2(0.37, 0.61))).r;
-    float grain = fine * 0.75 + coarse * 0.25;
+    float grain = mix(fine * 0.75 + coarse * 0.25, 0.5, wall);
+    fine = mix(fine, 0.5, wall);
 
-    // A white texture (no grain) leaves the colours exactly as the material gives them.
+    // A white texture (no grain) leaves the flat sand's colours as the material gives them.
     vec3 sand = u_color.rgb * v_color.rgb * (0.8 + 0.2 * grain);
     vec3 dugColor = mix(sand * 0.8, floorColor * (0.85 + 0.15 * fine), smoothstep(0.2, 0.9, below));
     vec3 base = mix(sand, dugColor, dug);
@@ -58,7 +63,6 @@ void main() {
     // far steeper than the grid is fine, so its per-vertex normals flip between neighbours and
     // light the rims into teeth. The walls take a little of their own normal for shape and
     // darken with depth instead.
-    float wall = dug * (1.0 - smoothstep(0.82, 0.97, below));
     vec3 flat_n = normalize(v_up);
     vec3 mesh_n = normalize(v_normal);
     if (!gl_FrontFacing) {
