@@ -28,7 +28,8 @@ void main() {
 // the depth (a hard threshold at the surface traces the triangles into stair steps along every
 // rim); walls are lit mostly as the flat surface and shaded by depth (per-vertex normals of a
 // grid this coarse streak down steep walls and tooth the rims); and grain comes from a tiling
-// texture in plane space, two scales mixed, on the flat surface and floor only.
+// texture in plane space (one fetch: a second, coarser one made the frame a fifth dearer on a
+// software renderer), on the flat surface and floor only.
 const char* const kSandFragment = R"(
 in vec3 v_normal;
 in vec3 v_up;
@@ -49,14 +50,11 @@ void main() {
 
     // Grain is sampled in plane space, which barely moves down a steep wall: there it would
     // stretch into streaks, so walls take the grain's middle value instead.
-    float fine = texture(u_texture, fract(v_local.xz * 0.45)).r;
-    float coarse = texture(u_texture, fract(v_local.xz * 0.09 + vec2(0.37, 0.61))).r;
-    float grain = mix(fine * 0.75 + coarse * 0.25, 0.5, wall);
-    fine = mix(fine, 0.5, wall);
+    float grain = mix(texture(u_texture, fract(v_local.xz * 0.45)).r, 0.5, wall);
 
     // A white texture (no grain) leaves the flat sand's colours as the material gives them.
     vec3 sand = u_color.rgb * v_color.rgb * (0.8 + 0.2 * grain);
-    vec3 dugColor = mix(sand * 0.8, floorColor * (0.85 + 0.15 * fine), smoothstep(0.2, 0.9, below));
+    vec3 dugColor = mix(sand * 0.8, floorColor * (0.85 + 0.15 * grain), smoothstep(0.2, 0.9, below));
     vec3 base = mix(sand, dugColor, dug);
 
     // The sand lights as its flat surface (the plane's own normal), walls included: a wall is
