@@ -120,18 +120,52 @@ const Solution kSolutions[] = {
     {"Level5", "input/level5_win.json", "Complete", 320},
     {"Level5", "input/level5_lose.json", "Failed", 300},
     {"Level5", "input/idle.json", "Playing", 450},
+    // three balls, a meal for each, spikes under the middle one
+    {"Level26", "input/level26_win.json", "Complete", 450},
+    {"Level26", "input/level26_lose.json", "Failed", 450},
+    // each meal's growth hole opens the way to the next; one grows onto spikes
+    {"Level25", "input/level25_win.json", "Complete", 450},
+    {"Level25", "input/level25_lose.json", "Failed", 450},
+    // a stone shelf: the gap on the left drops onto spikes
+    {"Level23", "input/level23_win.json", "Complete", 450},
+    {"Level23", "input/level23_lose.json", "Failed", 450},
+    // a stone roof over the meal
+    {"Level24", "input/level24_win.json", "Complete", 500},
+    {"Level24", "input/level24_lose.json", "Failed", 450},
+    // The booster levels, played from one of their booster, unlocked; the careless scripts dig
+    // the same way (or a tempting one) without it.
+    // a wall of sand hurdles across the field
+    {"SandBooster1",
+     "input/sandbooster1_win.json",
+     "Complete",
+     520,
+     {{"SandBoosterCount", 1}, {"SandBooster", 1}}},
+    {"SandBooster1", "input/sandbooster1_careless.json", "Playing", 450},
     // a bomb in the way
     {"Level6", "input/level6_win.json", "Complete", 400},
     {"Level6", "input/level6_lose.json", "Failed", 400},
     // bombs that set each other off
     {"Level7", "input/level7_win.json", "Complete", 400},
     {"Level7", "input/level7_lose.json", "Failed", 400},
+    // a narrow way between two bombs
+    {"Level29", "input/level29_win.json", "Complete", 450},
+    {"Level29", "input/level29_lose.json", "Failed", 450},
+    // a stone pillar splits the way: a bomb left, the meal right
+    {"Level34", "input/level34_win.json", "Complete", 450},
+    {"Level34", "input/level34_lose.json", "Failed", 400},
     // a brick floor blown open
     {"Level8", "input/level8_win.json", "Complete", 500},
     {"Level8", "input/level8_lose.json", "Failed", 400},
     // bricks under the shaft
     {"Level9", "input/level9_win.json", "Complete", 520},
     {"Level9", "input/level9_lose.json", "Failed", 400},
+    // a gap beside the hurdles drops onto spikes
+    {"SandBooster2",
+     "input/sandbooster2_win.json",
+     "Complete",
+     520,
+     {{"SandBoosterCount", 1}, {"SandBooster", 1}}},
+    {"SandBooster2", "input/sandbooster2_lose.json", "Failed", 400},
     // a creeper that sees the ball
     {"Level10", "input/level10_win.json", "Complete", 400},
     {"Level10", "input/level10_lose.json", "Failed", 400},
@@ -156,12 +190,51 @@ const Solution kSolutions[] = {
     // two tunnels
     {"Level17", "input/level17_win.json", "Complete", 500},
     {"Level17", "input/level17_lose.json", "Failed", 500},
+    // a tunnel past spikes; dig on from its exit
+    {"Level27", "input/level27_win.json", "Complete", 500},
+    {"Level27", "input/level27_lose.json", "Failed", 400},
+    // two balls, two tunnels crossing over
+    {"Level33", "input/level33_win.json", "Complete", 500},
     // an arc across the middle
     {"Level18", "input/level18_win.json", "Complete", 400},
     {"Level18", "input/level18_lose.json", "Failed", 400},
     // a tilted arc
     {"Level19", "input/level19_win.json", "Complete", 450},
     {"Level19", "input/level19_lose.json", "Failed", 450},
+    // an arc across the field
+    {"ShieldBooster1",
+     "input/shieldbooster1_win.json",
+     "Complete",
+     400,
+     {{"ShieldBoosterCount", 1}, {"Shield", 1}}},
+    {"ShieldBooster1", "input/shieldbooster1_lose.json", "Failed", 400},
+    // two balls beside an arc
+    {"Level28", "input/level28_win.json", "Complete", 450},
+    {"Level28", "input/level28_lose.json", "Failed", 450},
+    // an arc across the whole field; the tunnel gets under it
+    {"Level32", "input/level32_win.json", "Complete", 450},
+    {"Level32", "input/level32_lose.json", "Failed", 400},
+    // a meal in a stone cage
+    {"MagnetBooster1",
+     "input/magnetbooster1_win.json",
+     "Complete",
+     240,
+     {{"MagnetBoosterCount", 1}, {"Magnet", 1}}},
+    {"MagnetBooster1", "input/magnetbooster1_careless.json", "Playing", 400},
+    {"MagnetBooster1", "input/magnetbooster1_lose.json", "Failed", 400},
+    // two meals in hurdle cages
+    {"SandBooster3",
+     "input/sandbooster3_win.json",
+     "Complete",
+     600,
+     {{"SandBoosterCount", 1}, {"SandBooster", 1}}},
+    {"SandBooster3", "input/sandbooster3_careless.json", "Playing", 450},
+    // two balls, three meals: a chain of growth holes and spikes
+    {"Level31", "input/level31_win.json", "Complete", 450},
+    {"Level31", "input/level31_lose.json", "Failed", 450},
+    // a tunnel onto a stone slide over a bomb
+    {"Level30", "input/level30_win.json", "Complete", 550},
+    {"Level30", "input/level30_lose.json", "Failed", 450},
     // tunnel, bomb and creeper
     {"Level20", "input/level20_win.json", "Complete", 500},
     {"Level20", "input/level20_lose.json", "Failed", 400},
@@ -171,44 +244,9 @@ const Solution kSolutions[] = {
     // bomb, arc and bee
     {"Level22", "input/level22_win.json", "Complete", 450},
     {"Level22", "input/level22_lose.json", "Failed", 400},
-    // The booster levels, played from one of their booster, unlocked; the careless scripts dig
-    // the same way (or a tempting one) without it.
-    // a wall of sand hurdles across the field
-    {"SandBooster1",
-     "input/sandbooster1_win.json",
-     "Complete",
-     520,
-     {{"SandBoosterCount", 1}, {"SandBooster", 1}}},
-    {"SandBooster1", "input/sandbooster1_careless.json", "Playing", 450},
-    // a gap beside the hurdles drops onto spikes
-    {"SandBooster2",
-     "input/sandbooster2_win.json",
-     "Complete",
-     520,
-     {{"SandBoosterCount", 1}, {"SandBooster", 1}}},
-    {"SandBooster2", "input/sandbooster2_lose.json", "Failed", 400},
-    // two meals in hurdle cages
-    {"SandBooster3",
-     "input/sandbooster3_win.json",
-     "Complete",
-     600,
-     {{"SandBoosterCount", 1}, {"SandBooster", 1}}},
-    {"SandBooster3", "input/sandbooster3_careless.json", "Playing", 450},
-    // an arc across the field
-    {"ShieldBooster1",
-     "input/shieldbooster1_win.json",
-     "Complete",
-     400,
-     {{"ShieldBoosterCount", 1}, {"Shield", 1}}},
-    {"ShieldBooster1", "input/shieldbooster1_lose.json", "Failed", 400},
-    // a meal in a stone cage
-    {"MagnetBooster1",
-     "input/magnetbooster1_win.json",
-     "Complete",
-     240,
-     {{"MagnetBoosterCount", 1}, {"Magnet", 1}}},
-    {"MagnetBooster1", "input/magnetbooster1_careless.json", "Playing", 400},
-    {"MagnetBooster1", "input/magnetbooster1_lose.json", "Failed", 400},
+    // a meal, a tunnel, the far meal; spikes below, a bomb beside
+    {"Level35", "input/level35_win.json", "Complete", 600},
+    {"Level35", "input/level35_lose.json", "Failed", 450},
 };
 
 INSTANTIATE_TEST_SUITE_P(Campaign, LevelSolutionsTest, ::testing::ValuesIn(kSolutions), CaseName);
