@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "engine/core/ComponentSnapshot.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/physics/Collider.h"
@@ -26,10 +27,7 @@ bool HitTriggers(const PhysicsWorld& w, QueryTriggerInteraction triggers) {
 }
 
 void SendParticleHit(GameObject& receiver, GameObject& other) {
-    std::vector<Ref<Component>> targets;
-    targets.reserve(receiver.components().size());
-    for (const auto& c : receiver.components())
-        targets.emplace_back(c.get());
+    const ComponentSnapshot targets(receiver);
     const Ref<GameObject> otherRef(other);
     for (const Ref<Component>& r : targets) {
         Component* c = r.get();

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "engine/core/ComponentSnapshot.h"
 #include "engine/core/GameObject.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
@@ -110,10 +111,7 @@ namespace {
 template <class F>
 void SendTo(GameObject* go, F&& hook) {
     if (go == nullptr) return;
-    std::vector<Ref<Component>> targets;
-    targets.reserve(go->components().size());
-    for (const auto& c : go->components())
-        targets.emplace_back(c.get());
+    const ComponentSnapshot targets(*go);
     for (const Ref<Component>& r : targets) {
         Component* c = r.get();
         if (c == nullptr || !Lifecycle::Awoken(*c) || !c->isActiveAndEnabled()) continue;
@@ -136,8 +134,8 @@ void SendTrigger(GameObject* go, const Ref<Collider>& other) {
     });
 }
 
-Collision MakeCollision(const PhysicsWorld::Impl::Event& e, bool sideA) {
-    Collision col;
+// Fills col (its contact list reused) for the receiver on side A or B of e.
+void MakeCollision(const PhysicsWorld::Impl::Event& e, bool sideA, Collision& col) {
     const Ref<Collider>& self = sideA ? e.a : e.b;
     const Ref<Collider>& other = sideA ? e.b : e.a;
     const Ref<Rigidbody>& otherBody = sideA ? e.bodyB : e.bodyA;
@@ -148,7 +146,7 @@ Collision MakeCollision(const PhysicsWorld::Impl::Event& e, bool sideA) {
                          : (col.collider != nullptr ? &col.collider->gameObject() : nullptr);
     col.transform = col.gameObject != nullptr ? &col.gameObject->transform() : nullptr;
     col.relativeVelocity = sideA ? e.velocityA - e.velocityB : e.velocityB - e.velocityA;
-    col.contacts.reserve(static_cast<std::size_t>(e.count));
+    col.contacts.clear();
     for (int k = 0; k < e.count; ++k) {
         const PhysicsWorld::Impl::Event::Point& p = e.points[k];
         ContactPoint cp;
@@ -159,14 +157,16 @@ Collision MakeCollision(const PhysicsWorld::Impl::Event& e, bool sideA) {
         cp.otherCollider = other.get();
         col.contacts.push_back(cp);
     }
-    return col;
 }
 
-void SendCollision(GameObject* go, const PhysicsWorld::Impl::Event& e, bool sideA) {
+void SendCollision(GameObject* go, const PhysicsWorld::Impl::Event& e, bool sideA,
+                   Collision& scratch) {
     SendTo(go, [&](Component& c) {
         const Ref<Collider>& other = sideA ? e.b : e.a;
         if (!other) return;
-        c.OnCollisionEnter(MakeCollision(e, sideA));
+        // Made afresh for each receiver: one may have destroyed what the last one was told of.
+        MakeCollision(e, sideA, scratch);
+        c.OnCollisionEnter(scratch);
     });
 }
 
@@ -235,9 +235,14 @@ void PhysicsWorld::Impl::CollectEvents() {
 
 void PhysicsWorld::Impl::DeliverEvents() {
     if (events.empty()) return;
-    // Hooks may add or remove physics components; the events were taken out beforehand.
+    // Hooks may add or remove physics components; the events were taken out beforehand. Their
+    // list and a spare trade places, so that both keep their capacity.
     std::vector<Event> pending;
+    pending.swap(spareEvents);
+    pending.clear();
     pending.swap(events);
+    Collision scratch;
+    scratch.contacts.swap(spareContacts);
     for (int pass = 0; pass < 2; ++pass) {
         const bool triggers = pass == 0;
         for (const Event& e : pending) {
@@ -253,12 +258,16 @@ void PhysicsWorld::Impl::DeliverEvents() {
                     SendTrigger(own, other);
                     if (bodyObject != own && self) SendTrigger(bodyObject, other);
                 } else {
-                    SendCollision(own, e, sideA);
-                    if (bodyObject != own && self) SendCollision(bodyObject, e, sideA);
+                    SendCollision(own, e, sideA, scratch);
+                    if (bodyObject != own && self) SendCollision(bodyObject, e, sideA, scratch);
                 }
             }
         }
     }
+    pending.clear();
+    spareEvents.swap(pending);
+    scratch.contacts.clear();
+    spareContacts.swap(scratch.contacts);
 }
 
 void PhysicsWorld::Impl::ForgetPairs(std::uint64_t id) {

@@ -22,6 +22,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Vector3.h"
 #include "engine/physics/ColliderShape.h"
+#include "engine/physics/Collision.h"
 #include "engine/physics/JointLink.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
@@ -275,6 +276,10 @@ struct PhysicsWorld::Impl {
     std::vector<PairKey> nextTouching;
     std::vector<Touch> touches;
     std::vector<Event> events;
+    // Lists DeliverEvents trades with events and lends to the collisions it sends, so that
+    // delivering allocates only while they grow.
+    std::vector<Event> spareEvents;
+    std::vector<ContactPoint> spareContacts;
     std::vector<BodyRecord*> order;
 
     // Query scratch.

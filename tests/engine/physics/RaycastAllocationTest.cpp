@@ -1,5 +1,5 @@
-// RaycastNonAlloc and the overlaps into a caller's buffer or kept list leave the heap alone, as
-// testkit::AllocationCount sees it.
+// RaycastNonAlloc, the overlaps into a caller's buffer or kept list, and the delivery of contact,
+// trigger and particle-hit messages leave the heap alone, as testkit::AllocationCount sees it.
 #include <cstdint>
 #include <vector>
 
@@ -87,6 +87,52 @@ TEST_F(PhysicsRaycastAllocation, OverlapsOfABodysPartsIntoKeptListsMakeNoHeapAll
     for (int i = 0; i < 100; ++i)
         overlaps();
     EXPECT_EQ(testkit::AllocationCount() - start, 0u);
+}
+
+// Counts messages without keeping anything (a Listener's lists would allocate).
+class Tally : public engine::Behaviour {
+public:
+    struct Counts {
+        int triggers = 0;
+        int contacts = 0;
+        int points = 0;
+        int particleHits = 0;
+    } n;
+    void OnTriggerEnter(engine::Collider&) override { ++n.triggers; }
+    void OnCollisionEnter(const engine::Collision& c) override {
+        ++n.contacts;
+        n.points += c.contactCount();
+    }
+    void OnParticleCollision(engine::GameObject&) override { ++n.particleHits; }
+};
+
+TEST_F(PhysicsRaycastAllocation, ContactTriggerAndParticleMessagesMakeNoHeapAllocationOnceWarm) {
+    engine::GameObject& floor = Box({0, 0, 0}, {10, 1, 10}).gameObject();
+    auto* floorTally = floor.AddComponent<Tally>();
+    Box({0, 2.5f, 0}, {3, 0.5f, 3}, 0, true, "Trigger");
+    engine::Rigidbody& ball = Ball({0, 4, 0});
+    auto* ballTally = ball.gameObject().AddComponent<Tally>();
+    // The ball falls through the trigger onto the floor, then is put back up.
+    const auto drop = [&]() {
+        ball.transform().SetPosition({0, 4, 0});
+        ball.SetVelocity(engine::Vector3::Zero());
+        StepFixed(75);
+        engine::Physics::ReportParticleHit(floor, ball.gameObject());
+    };
+    drop();
+    drop();
+    const Tally::Counts warm = ballTally->n;
+    const std::uint64_t start = testkit::AllocationCount();
+    for (int i = 0; i < 5; ++i)
+        drop();
+    EXPECT_EQ(testkit::AllocationCount() - start, 0u);
+    const Tally::Counts& now = ballTally->n;
+    EXPECT_GE(now.triggers - warm.triggers, 5);
+    EXPECT_GE(now.contacts - warm.contacts, 5);
+    EXPECT_GE(now.points - warm.points, now.contacts - warm.contacts) << "each with its points";
+    EXPECT_EQ(now.particleHits - warm.particleHits, 5);
+    EXPECT_GE(floorTally->n.contacts, 7);
+    EXPECT_EQ(floorTally->n.particleHits, 7);
 }
 
 }  // namespace
