@@ -153,6 +153,9 @@ void RecoveredPowerUps::ActivateSand() {
         RecoveredEffects::Play(tornado_.get());
     } else {
         tornado_ = RecoveredEffects::Spawn("Tornado", sandOrigin_, &transform(), 0.0f);
+        // Where Update keeps it, before the hurdles attach: they would otherwise sink with it
+        // on the next frame, behind the sand in front of them.
+        if (engine::GameObject* spawned = tornado_.get()) PlaceTornado(*spawned);
     }
     engine::GameObject* tornado = tornado_.get();
     if (tornado == nullptr) return;
@@ -199,13 +202,15 @@ void RecoveredPowerUps::Update() {
         engine::Destroy(tornado_.get());
         tornado_.Reset();
     }
-    if (engine::GameObject* tornado = tornado_.get();
-        tornado != nullptr && players_[0] != nullptr) {
-        const engine::Camera* camera = engine::Camera::main();
-        const engine::Vector3 view =
-            camera != nullptr ? camera->forward() : engine::Vector3(0.0f, 0.0f, 1.0f);
-        tornado->transform().SetPosition(sandOrigin_ + view * kTornadoAhead);
-    }
+    if (engine::GameObject* tornado = tornado_.get(); tornado != nullptr && players_[0] != nullptr)
+        PlaceTornado(*tornado);
+}
+
+void RecoveredPowerUps::PlaceTornado(engine::GameObject& tornado) const {
+    const engine::Camera* camera = engine::Camera::main();
+    const engine::Vector3 view =
+        camera != nullptr ? camera->forward() : engine::Vector3(0.0f, 0.0f, 1.0f);
+    tornado.transform().SetPosition(sandOrigin_ + view * kTornadoAhead);
 }
 
 void RecoveredPowerUps::OnDisable() {

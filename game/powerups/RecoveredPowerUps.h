@@ -64,6 +64,8 @@ public:
 private:
     void ActivateMagnet();
     void ActivateSand();
+    // Stands the tornado a little along the camera's view from sandOrigin.
+    void PlaceTornado(engine::GameObject& tornado) const;
     // The first time an outcome is seen: every booster ends, flights stop, effects go.
     void Finish();
     // The live, active and enabled player nearest to a world point; earlier entries win ties.

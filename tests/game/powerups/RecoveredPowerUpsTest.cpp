@@ -230,6 +230,8 @@ TEST_F(PowerUpsTest, TheSandBoosterSweepsHurdlesIntoItsTornadoUntilItEnds) {
     ASSERT_NE(camera, nullptr);
     const Vector3 expected = p.sandOrigin() + camera->forward() * 0.6f;
     EXPECT_NEAR((tornado->transform().position() - expected).Magnitude(), 0.0f, 1e-4f);
+    EXPECT_NEAR(hurdle.transform().position().z, 2.0f, 0.01f)
+        << "the hurdle starts from its own depth, not one the tornado takes it to";
 
     harness.StepSeconds(1.0);
     p.Activate(PowerUpType::SandBooster, 2.0f);
