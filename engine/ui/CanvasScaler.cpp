@@ -14,7 +14,9 @@ float CanvasScaler::FactorFor(float screenWidth, float screenHeight) const {
     const float w = std::max(screenWidth, 1.0f) / rw;
     const float h = std::max(screenHeight, 1.0f) / rh;
     // Blending the logarithms keeps a 2x wider screen and a 2x taller one symmetric.
-    const float match = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
+    const bool landscape = screenWidth > screenHeight && landscapeMatchWidthOrHeight >= 0.0f;
+    const float match =
+        std::clamp(landscape ? landscapeMatchWidthOrHeight : matchWidthOrHeight, 0.0f, 1.0f);
     const float log = std::log2(w) * (1.0f - match) + std::log2(h) * match;
     return std::exp2(log);
 }
@@ -23,7 +25,8 @@ void CanvasScaler::Reflect(TypeBuilder<CanvasScaler>& type) {
     type.Field("uiScaleMode", &CanvasScaler::uiScaleMode)
         .Field("scaleFactor", &CanvasScaler::scaleFactor)
         .Field("referenceResolution", &CanvasScaler::referenceResolution)
-        .Field("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight);
+        .Field("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight)
+        .Field("landscapeMatchWidthOrHeight", &CanvasScaler::landscapeMatchWidthOrHeight);
 }
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Screen.h"
+#include "engine/ui/CanvasScaler.h"
 #include "testing/EngineHarness.h"
 #include "testing/UiBuilder.h"
 
@@ -68,6 +69,37 @@ TEST(RectLayoutTest, AnchorsAndPivotsFollowTheScreenAtEveryShape) {
         bottom.GetWorldCorners(corners);
         EXPECT_NEAR(corners[1].y, 180 * s, 0.01f);          // upper-left
         EXPECT_NEAR(corners[3].x, W / 2 + 150 * s, 0.01f);  // lower-right
+    }
+}
+
+TEST(RectLayoutTest, ALandscapeMatchAppliesOnlyToScreensWiderThanTall) {
+    struct Case {
+        int width, height;
+        float landscapeMatch;
+        float scale;
+    };
+    const Case cases[] = {
+        {700, 500, 1.0f, 500.0f / 1920.0f},  // sideways: the reference's whole height fits
+        {700, 500, -1.0f, 0.410826f},        // none set: the blend of 0.5, as in portrait
+        {443, 960, 1.0f, 0.452870f},         // portrait keeps its blend
+        {960, 960, 1.0f, 0.666667f},         // square is not landscape: sqrt(960/1080 * 960/1920)
+        {1688, 780, 0.0f, 1688.0f / 1080.0f},
+    };
+    for (const Case& c : cases) {
+        testkit::EngineHarness harness;
+        harness.EmptyScene();
+        engine::Screen::SetSize(c.width, c.height);
+        engine::Canvas& canvas = testkit::MakeCanvas("Canvas");
+        canvas.gameObject().GetComponent<engine::CanvasScaler>()->landscapeMatchWidthOrHeight =
+            c.landscapeMatch;
+        RectTransform& top = testkit::AddRect(canvas.gameObject(), "Top",
+                                              {{0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {}, {100, 1920}});
+        engine::Canvas::ForceUpdateCanvases();
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        EXPECT_NEAR(canvas.scaleFactor(), c.scale, 1e-4f);
+        // Matched to the height, a column as tall as the reference fills the screen exactly.
+        if (c.landscapeMatch == 1.0f && c.width > c.height)
+            ExpectRect(top, c.width / 2.0f - 50 * c.scale, 0, 100 * c.scale, c.height, "column");
     }
 }
 
