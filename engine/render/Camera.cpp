@@ -108,7 +108,11 @@ CameraView Camera::view() const {
 }
 
 float Camera::HalfHeightAtOneMetre() const {
-    const float half = std::tan(Mathf::Clamp(fieldOfView_, 0.01f, 179.0f) * 0.5f * Mathf::Deg2Rad);
+    // Taken in double and rounded once: C libraries' float tangents differ in the last bit
+    // (glibc's for 30 degrees is one off the nearest float), and every ray a finger digs along
+    // would differ with it from one platform to the next.
+    const float angle = Mathf::Clamp(fieldOfView_, 0.01f, 179.0f) * 0.5f * Mathf::Deg2Rad;
+    const float half = static_cast<float>(std::tan(static_cast<double>(angle)));
     // A screen narrower than the fitted shape shows more height, never less width.
     const float a = aspect();
     if (fitWidthAspect_ > 0.0f && a > 0.0f && a < fitWidthAspect_)

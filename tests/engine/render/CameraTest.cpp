@@ -44,6 +44,18 @@ protected:
     }
 };
 
+TEST(CameraTest, TheViewEdgeIsTheNearestFloatToTheTangent) {
+    // The top of a 60-degree view one metre ahead is tan(30 degrees) up: exactly the float
+    // nearest to it, on every platform, for a ray through a pixel lands where it lands anywhere.
+    testkit::EngineHarness harness;
+    harness.EmptyScene();
+    Screen::SetSize(500, 500);
+    GameObject& go = harness.Create("Camera");
+    Camera* camera = go.AddComponent<Camera>();
+    camera->SetFieldOfView(60.0f);
+    EXPECT_EQ(camera->ViewportToWorldPoint({0.5f, 1.0f, 1.0f}).y, 0.577350258827209473f);
+}
+
 TEST_P(CameraRayTest, RayThroughTheScreenCentreIsTheCameraForward) {
     const Ray ray = camera->ScreenPointToRay(
         {static_cast<float>(Screen::width()) / 2, static_cast<float>(Screen::height()) / 2, 0});
