@@ -190,7 +190,7 @@ const Solution kSolutions[] = {
     // two tunnels
     {"Level17", "input/level17_win.json", "Complete", 500},
     {"Level17", "input/level17_lose.json", "Failed", 500},
-    // a tunnel past spikes; dig on from its exit
+    // a tunnel past spikes; dig on from its exit to two meals
     {"Level27", "input/level27_win.json", "Complete", 500},
     {"Level27", "input/level27_lose.json", "Failed", 400},
     // two balls, two tunnels crossing over
