@@ -229,21 +229,21 @@ const Solution kSolutions[] = {
      600,
      {{"SandBoosterCount", 1}, {"SandBooster", 1}}},
     {"SandBooster3", "input/sandbooster3_careless.json", "Playing", 450},
-    // two balls, three meals: a chain of growth holes and spikes
-    {"Level31", "input/level31_win.json", "Complete", 450},
-    {"Level31", "input/level31_lose.json", "Failed", 450},
-    // a tunnel onto a stone slide over a bomb
-    {"Level30", "input/level30_win.json", "Complete", 550},
-    {"Level30", "input/level30_lose.json", "Failed", 450},
-    // tunnel, bomb and creeper
-    {"Level20", "input/level20_win.json", "Complete", 500},
-    {"Level20", "input/level20_lose.json", "Failed", 400},
     // fan, arc and bee
     {"Level21", "input/level21_win.json", "Complete", 500},
     {"Level21", "input/level21_lose.json", "Failed", 400},
     // bomb, arc and bee
     {"Level22", "input/level22_win.json", "Complete", 450},
     {"Level22", "input/level22_lose.json", "Failed", 400},
+    // tunnel, bomb and creeper
+    {"Level20", "input/level20_win.json", "Complete", 500},
+    {"Level20", "input/level20_lose.json", "Failed", 400},
+    // two balls, three meals: a chain of growth holes and spikes
+    {"Level31", "input/level31_win.json", "Complete", 450},
+    {"Level31", "input/level31_lose.json", "Failed", 450},
+    // a tunnel onto a stone slide over a bomb
+    {"Level30", "input/level30_win.json", "Complete", 550},
+    {"Level30", "input/level30_lose.json", "Failed", 450},
     // a meal, a tunnel, the far meal; spikes below, a bomb beside
     {"Level35", "input/level35_win.json", "Complete", 600},
     {"Level35", "input/level35_lose.json", "Failed", 450},
