@@ -60,7 +60,7 @@ function winningScripts() {
 // and the browser's (musl's): a float atan2 or sincos inside Bullet's internal-edge contact
 // correction rounds differently, and the difference grows. A native run on musl's libm matches
 // the page bit for bit on every level. What a player sees is compared for these too.
-const libmRounding = new Set(['Level3', 'Level4', 'Level8', 'Level11', 'Level21', 'SandBooster1', 'ShieldBooster1']);
+const libmRounding = new Set(['Level4', 'Level8', 'Level11', 'Level21', 'SandBooster1', 'ShieldBooster1']);
 
 const tests = [
   ['the page loads and draws the level at a phone size', async ({ browser, url }) => {
