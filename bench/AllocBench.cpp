@@ -14,6 +14,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -118,9 +120,25 @@ struct DigArea {
     float x0, x1, y0, y1;
 };
 
+// Where templates/levels/LevelN stands in the Gameplay scene's level list, which is the index the
+// level controller starts from; -1 when it is not listed.
+int IndexOfLevel(int number) {
+    std::ifstream in(testkit::Harness::DefaultContentRoot() + "/scenes/Gameplay.json");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string key = "\"templates/levels/";
+    const std::string wanted = "Level" + std::to_string(number) + "\"";
+    int index = 0;
+    for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, at)) {
+        at += key.size();
+        if (text.compare(at, wanted.size(), wanted) == 0) return index;
+        ++index;
+    }
+    return -1;
+}
+
 DigArea AreaOf(int level) {
     // Level 14: the right half, away from the enemy over the ball over the fan.
-    if (level == 13) return {0.55f, 0.9f, 0.45f, 0.85f};
+    if (level == 14) return {0.55f, 0.9f, 0.45f, 0.85f};
     return {0.12f, 0.88f, 0.32f, 0.88f};
 }
 
@@ -170,10 +188,15 @@ engine::GlRenderer::MeshUploads SandUploads(const engine::GlRenderer* gl,
     return sum;
 }
 
-// Level range(0) (a zero-based index in the level controller's list), drawn when range(1) is 1.
+// templates/levels/Level<range(0)>, drawn when range(1) is 1.
 void BM_DiggingFrameAllocations(benchmark::State& state) {
     testkit::Harness harness;
-    engine::Prefs::SetInt("Recovery.Level", static_cast<int>(state.range(0)));
+    const int index = IndexOfLevel(static_cast<int>(state.range(0)));
+    if (index < 0) {
+        state.SkipWithError("the level is not in the Gameplay scene's list");
+        return;
+    }
+    engine::Prefs::SetInt("Recovery.Level", index);
     const bool draw = state.range(1) != 0;
     const DigArea area = AreaOf(static_cast<int>(state.range(0)));
     const int width = engine::Screen::width();
@@ -255,10 +278,10 @@ void BM_DiggingFrameAllocations(benchmark::State& state) {
 // Level 4, and level 14 (fan, spikes), each without and with drawing.
 BENCHMARK(BM_DiggingFrameAllocations)
     ->ArgNames({"level", "draw"})
-    ->Args({3, 0})
-    ->Args({3, 1})
-    ->Args({13, 0})
-    ->Args({13, 1})
+    ->Args({4, 0})
+    ->Args({4, 1})
+    ->Args({14, 0})
+    ->Args({14, 1})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
