@@ -215,8 +215,10 @@ void BM_PhysicsStepLevel(benchmark::State& state) {
     std::vector<engine::Rigidbody*> balls;
     for (int i = 0; i < 10; ++i) {
         engine::GameObject& go = *engine::GameObject::Create("Ball");
-        const float y = 7.0f - 3.5f * static_cast<float>(i % 5);
-        go.transform().SetPosition({-6.0f + 6.0f * static_cast<float>(i / 5), y - 0.4f, 2.0f});
+        const int trench = i % 5;
+        const int column = i / 5;
+        const float y = 7.0f - 3.5f * static_cast<float>(trench);
+        go.transform().SetPosition({-6.0f + 6.0f * static_cast<float>(column), y - 0.4f, 2.0f});
         go.AddComponent<engine::SphereCollider>()->radius = 0.5f;
         auto* rb = go.AddComponent<engine::Rigidbody>();
         rb->constraints = engine::RigidbodyConstraints::FreezePositionZ |

@@ -189,8 +189,10 @@ TEST_P(ArcFrames, StepThroughTheGridAndTellTheShader) {
     const int f = c.frames.back();
     const int cols = std::max(c.columns, 1);
     const float w = 1.0f / cols, h = 1.0f / std::max(c.rows, 1);
-    EXPECT_EQ(block.GetVector("_FrameUV"),
-              Vector4(w, h, (f % cols) * w, 1.0f - (f / cols + 1) * h));
+    const int column = f % cols;
+    const int row = f / cols;
+    EXPECT_EQ(block.GetVector("_FrameUV"), Vector4(w, h, static_cast<float>(column) * w,
+                                                   1.0f - static_cast<float>(row + 1) * h));
 }
 
 INSTANTIATE_TEST_SUITE_P(

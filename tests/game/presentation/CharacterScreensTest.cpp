@@ -131,7 +131,10 @@ TEST_F(CharacterScreensTest, SixFacesAndTwoMoods) {
     };
     std::vector<Vector3> at;
     for (int i = 0; i < 6; ++i) {
-        const Vector3 p(-1.2f + 2.4f * static_cast<float>(i % 2), 3.0f - 2.0f * (i / 2), 0.0f);
+        const int column = i % 2;
+        const int row = i / 2;
+        const Vector3 p(-1.2f + 2.4f * static_cast<float>(column),
+                        3.0f - 2.0f * static_cast<float>(row), 0.0f);
         GameObject& ball = Place("templates/balls/PlayerBall", p.x, p.y);
         ball.transform().SetLocalScale(Vector3(1.6f, 1.6f, 1.6f));
         auto* c = ball.GetComponentInChildren<ExpressionController>(true);
