@@ -42,6 +42,8 @@ void Ribbon::Build(const std::vector<Point>& input, bool loop, int cornerVertice
     if (loop && pts.size() < 3) loop = false;
     const std::size_t n = pts.size();
     const std::size_t segments = loop ? n : n - 1;
+    // At least one with two points; said here, so that the static checks see it too.
+    if (segments == 0) return;
 
     // u by length along the strip.
     std::vector<float>& u = scratch.u;

@@ -20,7 +20,9 @@ void PlayerSkin::RefreshSkin() {
     }
     const engine::Material* body = previewMaterial.get();
     for (engine::Renderer* renderer : GetComponentsInChildren<engine::Renderer>(true)) {
-        if (dynamic_cast<engine::SpriteRenderer*>(renderer) != nullptr) continue;
+        if (renderer == nullptr || dynamic_cast<engine::SpriteRenderer*>(renderer) != nullptr) {
+            continue;
+        }
         if (body == nullptr || renderer->sharedMaterial() != body) continue;
         renderer->GetPropertyBlock(block_);
         // Both names the ball shaders may read the main colour and texture under.
