@@ -25,8 +25,9 @@ SILENT = 1e-5
 FRAMES = 420
 
 
-def spans(samples, window=480):
-    """(start s, end s) of the stretches whose 10 ms windows are not silent."""
+def spans(samples, window=480, gap=0.1):
+    """(start s, end s) of the stretches whose 10 ms windows are not silent, joined across
+    silences of up to gap seconds."""
     out = []
     current = None
     frames = len(samples) // 2
@@ -38,7 +39,7 @@ def spans(samples, window=480):
             current = [t, t]
         if loud:
             current[1] = t + window / RATE
-        elif current is not None and t - current[1] > 0.1:
+        elif current is not None and t - current[1] > gap:
             out.append(tuple(current))
             current = None
     if current is not None:
@@ -116,7 +117,9 @@ def main():
         if effects is None or len(effects) == 0:
             print("skip: SDL's disk audio driver wrote nothing\n" + log)
             return 77
-        heard = spans(effects)
+        # The loop stops 0.12 s of real time after the last dig, so on a machine too busy to
+        # keep 8 frames a second it stutters between frames: join such short silences.
+        heard = spans(effects, gap=0.35)
         print("effects on: %.2f s written, sound at %s" % (
             len(effects) / 2 / RATE, ", ".join("%.2f-%.2f s" % s for s in heard)))
         if not heard:
