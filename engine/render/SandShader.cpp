@@ -50,7 +50,9 @@ void main() {
 
     // Grain is sampled in plane space, which barely moves down a steep wall: there it would
     // stretch into streaks, so walls take the grain's middle value instead.
-    float grain = mix(texture(u_texture, fract(v_local.xz * 0.45)).r, 0.5, wall);
+    // Any depth between the surface and the floor is on a wall, up to its very rim.
+    float steep = smoothstep(0.005, 0.03, below) * (1.0 - smoothstep(0.82, 0.97, below));
+    float grain = mix(texture(u_texture, fract(v_local.xz * 0.45)).r, 0.5, steep);
 
     // A white texture (no grain) leaves the flat sand's colours as the material gives them.
     vec3 sand = u_color.rgb * v_color.rgb * (0.8 + 0.2 * grain);
