@@ -3,6 +3,8 @@
 
 Arc.png: four frames side by side, each a glowing electric streak whose brightness flickers
 along its length (u) and falls off across it (v); the arc steps through the frames.
+Brick.png: two courses of red bricks in pale mortar, each brick a little lighter at its top edge
+and its own shade, 2:1 so that the brick's front face (1 m x 0.5 m) shows it unstretched.
 """
 import math
 import os
@@ -54,7 +56,35 @@ def arc(path, frames=4, frame_w=64, height=32):
     write_png(path, width, height, px)
 
 
+def brick(path, width=128, height=64):
+    rng = random.Random(11)
+    px = [0] * (width * height * 4)
+    course = height // 2
+    mortar = (236, 224, 206)
+    shades = {}
+    for y in range(height):
+        row = y // course
+        ry = y % course
+        offset = (width // 4) if row % 2 else 0
+        for x in range(width):
+            bx = (x + offset) % width
+            col = bx // (width // 2)
+            rx = bx % (width // 2)
+            o = (y * width + x) * 4
+            if ry < 3 or rx < 3:
+                px[o:o + 4] = [*mortar, 255]
+                continue
+            key = (row, col)
+            if key not in shades:
+                shades[key] = rng.uniform(0.88, 1.06)
+            k = shades[key] * (1.08 if ry < 7 else 1.0) * (0.97 + 0.06 * rng.random())
+            r, g, b = 206 * k, 92 * k, 62 * k
+            px[o:o + 4] = [min(255, int(r)), min(255, int(g)), min(255, int(b)), 255]
+    write_png(path, width, height, px)
+
+
 if __name__ == "__main__":
     out = os.path.join(os.path.dirname(__file__), "..", "content", "textures", "hazards")
     os.makedirs(out, exist_ok=True)
     arc(os.path.join(out, "Arc.png"))
+    brick(os.path.join(out, "Brick.png"))
