@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <set>
@@ -22,6 +20,7 @@
 #include "game/eating/PlayerEating.h"
 #include "game/presentation/ExpressionController.h"
 #include "game/session/RecoverySession.h"
+#include "tests/game/levels/LevelList.h"
 #include "tests/game/session/SessionFixture.h"
 
 using engine::Animator;
@@ -33,22 +32,9 @@ class CharactersInPlayTest : public sessiontest::SessionTest {
 protected:
     CharactersInPlayTest() : SessionTest(testkit::Harness::DefaultContentRoot()) {}
 
-    // Where a level template stands in the Gameplay scene's list (-1 when it is not listed).
-    static int LevelIndex(const std::string& name) {
-        std::ifstream in(testkit::Harness::DefaultContentRoot() + "/scenes/Gameplay.json");
-        const std::string text((std::istreambuf_iterator<char>(in)), {});
-        const std::string wanted = "templates/levels/" + name + "\"";
-        int index = 0;
-        for (std::size_t at = text.find("templates/levels/"); at != std::string::npos;
-             at = text.find("templates/levels/", at + 1), ++index) {
-            if (text.compare(at, wanted.size(), wanted) == 0) return index;
-        }
-        return -1;
-    }
-
     // Starts a shipped level with an input script; false (and a failure) when it cannot.
     bool Start(const std::string& level, const std::string& script) {
-        const int index = LevelIndex(level);
+        const int index = leveltest::ShippedLevelIndex(level);
         EXPECT_GE(index, 0) << level << " is not listed";
         std::string error;
         std::optional<engine::InputScript> input =
