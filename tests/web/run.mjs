@@ -3,10 +3,7 @@
 //   node tests/web/run.mjs [--dir build/web/app] [--native build/debug/app/burrow]
 //                          [--content content] [NAME...]
 // NAMEs pick tests by a part of their name. Without --native the native comparison is skipped.
-import { execFile } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
-import { promisify } from 'node:util';
-import os from 'node:os';
+import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import assert from 'node:assert/strict';
 import {
@@ -14,6 +11,7 @@ import {
   scriptPointToCss,
   pixelCounts,
 } from './browser.mjs';
+import { compareLevels } from './parity.mjs';
 
 const argv = process.argv.slice(2);
 const option = (name, fallback) => {
@@ -30,37 +28,6 @@ const only = argv;
 
 // The colours of level 1's player ball and enemy as drawn (lit, so a tolerance applies).
 const level1Colours = { ball: [250, 222, 60], enemy: [255, 110, 185] };
-
-// Each shipped level with a winning script, looked up by name in the level list of the Gameplay
-// scene (so a reordered or longer list still pairs every level with its own script), with the
-// frames to play: the script's last input and time to roll, eat and settle.
-function winningScripts() {
-  const scene = JSON.parse(readFileSync(path.join(content, 'scenes/Gameplay.json'), 'utf8'));
-  let levels = null;
-  const walk = (o) => {
-    for (const c of o.components || []) if (c.type === 'LevelController') levels = c.fields.levels;
-    for (const child of o.children || []) walk(child);
-  };
-  scene.objects.forEach(walk);
-  assert.ok(levels && levels.length, 'no level list in scenes/Gameplay.json');
-  return levels.flatMap(({ asset }, level) => {
-    const name = path.basename(asset);
-    const script = `input/${name.toLowerCase()}_win.json`;
-    if (!existsSync(path.join(content, script))) return [];
-    const last = Math.max(0, ...JSON.parse(readFileSync(path.join(content, script), 'utf8')).frames
-      .map((e) => (e.frame || 0) + (e.drag ? e.drag.frames || 1 : 1)));
-    // A booster level is played with one of its booster, unlocked.
-    const booster = name.match(/^(Sand|Shield|Magnet)Booster/);
-    const prefs = booster ? [`${booster[1]}BoosterCount=1`, booster[1] === 'Sand' ? 'SandBooster=1' : `${booster[1]}=1`] : [];
-    return [{ level, name, script, frames: last + 400, prefs }];
-  });
-}
-
-// Levels whose physics state differs in the last bits between the native build (glibc's libm)
-// and the browser's (musl's): a float atan2 or sincos inside Bullet's internal-edge contact
-// correction rounds differently, and the difference grows. A native run on musl's libm matches
-// the page bit for bit on every level. What a player sees is compared for these too.
-const libmRounding = new Set(['Level4', 'Level8', 'Level11', 'Level21', 'SandBooster1', 'ShieldBooster1']);
 
 const tests = [
   ['the page loads and draws the level at a phone size', async ({ browser, url }) => {
@@ -193,63 +160,14 @@ const tests = [
     await context.close();
   }],
 
-  ['native and web give the same report for every winning script', async ({ browser, url }) => {
+  ['native and web give the same report for the first five levels', async ({ browser, url }) => {
     if (!native) return 'skipped (no --native)';
-    const scratch = mkdtempSync(path.join(os.tmpdir(), `burrow-web-${process.pid}-`));
-    const scripts = winningScripts();
-    let differing = 0;
-    const problems = [];
-    try {
-      // The native runs go on beside the page's, one level ahead.
-      const nativeRun = ({ level, script, frames, prefs }) => {
-        const out = path.join(scratch, `native${level}.json`);
-        return promisify(execFile)(native, ['--headless', '--content', content, '--scene', 'Gameplay',
-          '--pref', `Recovery.Level=${level}`, ...prefs.flatMap((p) => ['--pref', p]),
-          '--input', path.join(content, script), '--frames', String(frames),
-          '--prefs', path.join(scratch, `prefs${level}.sqlite3`), '--report', out], { cwd: root })
-          .then(() => JSON.parse(readFileSync(out, 'utf8')));
-      };
-      let next = nativeRun(scripts[0]);
-      next.catch(() => {});
-      for (let i = 0; i < scripts.length; i++) {
-        const { level, name, script, frames, prefs } = scripts[i];
-        const nat = await next;
-        if (i + 1 < scripts.length) (next = nativeRun(scripts[i + 1])).catch(() => {});
-        // A fresh context, as the native run has a fresh preferences file.
-        const context = await browser.newContext(phone540);
-        const page = await open(context, url, `?headless&scene=Gameplay&pref=Recovery.Level=${level}` +
-          prefs.map((p) => `&pref=${p}`).join('') + `&input=content/${script}&frames=${frames}&report=/tmp/r.json`);
-        await page.waitForFunction(() => burrow.exitCode !== null, null, { timeout: 60000 });
-        const web = JSON.parse(await page.evaluate(() => burrow.readFile('/tmp/r.json')));
-        await context.close();
-        // Everything a player sees, then the physics state bit for bit: the same bodies at the
-        // same poses and speeds every 60th frame.
-        const seen = (r) => Object.fromEntries(Object.entries(r).filter(([k]) => !k.startsWith('State')));
-        try {
-          assert.deepEqual(seen(web), seen(nat));
-          assert.equal(web.Outcome, 'Complete');
-        } catch (e) {
-          problems.push(`${name} (${script}): ${e.message}`);
-          continue;
-        }
-        if (web.StateHash === nat.StateHash && web.StateTrace === nat.StateTrace) continue;
-        if (libmRounding.has(name)) {
-          differing++;
-        } else {
-          const a = nat.StateTrace.split(' '), b = web.StateTrace.split(' ');
-          const first = a.findIndex((h, k) => h !== b[k]);
-          problems.push(`${name} (${script}): the physics state differs ` +
-            (first < 0 ? 'at the end' : `from frame ${(first + 1) * 60}`));
-        }
-      }
-      assert.equal(problems.length, 0, problems.join('\n') + '\nif only StateHash and StateTrace ' +
-        'differ, check with a native run on musl\'s libm before adding a level to libmRounding');
-    } finally {
-      rmSync(scratch, { recursive: true, force: true });
-    }
-    return `(${scripts.length} levels: physics state identical for ${scripts.length - differing}, ` +
-      `${differing} differ by libm rounding)`;
-  }, 150000],
+    // scripts/test plays every level this way with tests/web/parity.mjs.
+    const { problems, identical, count } = await compareLevels({ browser, url, native, content,
+      names: ['Level1', 'Level2', 'Level3', 'Level4', 'Level5'] });
+    assert.equal(problems.length, 0, problems.join('\n'));
+    return `(physics state identical for ${identical} of ${count})`;
+  }],
 ];
 
 const server = await serve(dir);
