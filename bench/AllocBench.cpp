@@ -50,7 +50,7 @@ std::atomic<bool> g_measuring{false};
 std::atomic<int> g_traceLeft{0};
 thread_local bool t_tracing = false;
 
-void Counted() {
+[[maybe_unused]] void Counted() {
     g_blocks.fetch_add(1, std::memory_order_relaxed);
     if (!g_measuring.load(std::memory_order_relaxed) || t_tracing) return;
     if (g_traceLeft.fetch_sub(1, std::memory_order_relaxed) <= 0) return;
