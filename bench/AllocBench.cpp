@@ -48,7 +48,7 @@ std::atomic<std::uint64_t> g_blocks{0};
 // While set, every counted block may print its stack (ALLOC_BENCH_TRACE).
 std::atomic<bool> g_measuring{false};
 std::atomic<int> g_traceLeft{0};
-thread_local bool t_tracing = false;
+[[maybe_unused]] thread_local bool t_tracing = false;
 
 [[maybe_unused]] void Counted() {
     g_blocks.fetch_add(1, std::memory_order_relaxed);

@@ -107,16 +107,19 @@ public:
 };
 
 TEST_F(PhysicsRaycastAllocation, ContactTriggerAndParticleMessagesMakeNoHeapAllocationOnceWarm) {
+    // The floor's top is at y 0.5, a thin trigger's at 0.52. The ball is put back 3 cm over the
+    // floor, out of touch with both but close enough that their pairs stay (a new pair of a
+    // body makes the physics library allocate, which the sanitizer build counts), and falls
+    // back onto them.
     engine::GameObject& floor = Box({0, 0, 0}, {10, 1, 10}).gameObject();
     auto* floorTally = floor.AddComponent<Tally>();
-    Box({0, 2.5f, 0}, {3, 0.5f, 3}, 0, true, "Trigger");
-    engine::Rigidbody& ball = Ball({0, 4, 0});
+    Box({0, 0.46f, 0}, {3, 0.12f, 3}, 0, true, "Trigger");
+    engine::Rigidbody& ball = Ball({0, 1.03f, 0});
     auto* ballTally = ball.gameObject().AddComponent<Tally>();
-    // The ball falls through the trigger onto the floor, then is put back up.
     const auto drop = [&]() {
-        ball.transform().SetPosition({0, 4, 0});
+        ball.transform().SetPosition({0, 1.03f, 0});
         ball.SetVelocity(engine::Vector3::Zero());
-        StepFixed(75);
+        StepFixed(20);
         engine::Physics::ReportParticleHit(floor, ball.gameObject());
     };
     drop();
