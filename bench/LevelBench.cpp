@@ -1,28 +1,45 @@
-// The gameplay frame of each shipped level left idle: the Gameplay scene is started on the level
-// headless, the way the program runs it, left to settle, and then each of 600 frames without
-// input is timed; "median_frame_us" is the median of those frames. The counter "awake" is the mean
-// number of bodies the physics simulated per frame, "bodies" the level's count; "hash" sums the
-// bodies' positions after the run.
+// The gameplay frame of every level the Gameplay scene's level controller lists, headless, the
+// way the program runs it; the list is read when the program starts, so new levels are measured
+// without a change here.
+//
+// BM_LevelIdleFrame/LEVEL/OWN: the level is left to settle, then each of 600 frames without input
+// is timed; "median_frame_us" is the median of those frames. OWN is 1 for the engine's own sand
+// contacts and 0 for Bullet's general path. The counter "awake" is the mean number of bodies the
+// physics simulated per frame, "bodies" the level's count; "hash" sums the bodies' positions
+// after the run.
+//
+// BM_LevelFrameWhileDigging/LEVEL: 300 frames with the mouse held down and sweeping across the
+// sand, so that every frame digs; "median_frame_us" is the median of the frames that began with
+// the level in play (won or lost, it takes no more strokes), "in_play" their count, "eaten" and
+// "failed" the session's counters after the run.
+//
+// The measured frames run inside IdleFrame and DiggingFrame alone, so an instruction count can
+// be taken for them only: valgrind --tool=callgrind --collect-atstart=no
+// --toggle-collect='*IdleFrame*' level_bench --benchmark_filter=BM_LevelIdleFrame/3/1
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "engine/core/Find.h"
+#include "engine/core/Vector2.h"
+#include "engine/input/Input.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/prefs/Prefs.h"
+#include "game/session/LevelController.h"
 #include "game/session/RecoverySession.h"
 #include "testing/Harness.h"
 
 namespace {
 
-constexpr int kLevels = 5;
 constexpr int kSettleFrames = 600;
 constexpr int kIdleFrames = 600;
+constexpr int kDigFrames = 300;
 
 int Awake(const std::vector<engine::Rigidbody*>& bodies) {
     int awake = 0;
@@ -31,16 +48,46 @@ int Awake(const std::vector<engine::Rigidbody*>& bodies) {
     return awake;
 }
 
-void BM_LevelIdleFrame(benchmark::State& state) {
-    const int level = static_cast<int>(state.range(0));
-    const bool ownSandContacts = state.range(1) != 0;
-    testkit::Harness harness(testkit::Harness::Options{testkit::Harness::DefaultContentRoot()});
+double Median(std::vector<double> frames) {
+    if (frames.empty()) return 0.0;
+    std::sort(frames.begin(), frames.end());
+    return frames[frames.size() / 2];
+}
+
+// Starts the Gameplay scene on the level at a zero-based index of the controller's list.
+bool StartLevel(testkit::Harness& harness, int level) {
     game::RecoverySession::ResetStatics();
     game::RecoverySession::SetFailed(false);
     game::RecoverySession::SetLevelNumber(0);
     game::RecoverySession::SetLevelCount(0);
     engine::Prefs::SetInt("Recovery.Level", level);
-    if (!harness.StartGame("Gameplay")) {
+    return harness.StartGame("Gameplay");
+}
+
+// One measured frame; out of line so that a profiler can collect inside it alone.
+[[gnu::noinline]] double IdleFrame(testkit::Harness& harness) {
+    const auto t0 = std::chrono::steady_clock::now();
+    harness.Step(1);
+    const auto t1 = std::chrono::steady_clock::now();
+    return std::chrono::duration<double, std::micro>(t1 - t0).count();
+}
+
+[[gnu::noinline]] double DiggingFrame(testkit::Harness& harness, int frame) {
+    const auto t0 = std::chrono::steady_clock::now();
+    // A slow sweep in the lower middle of the screen, away from the interface's edges.
+    const float t = static_cast<float>(frame) * 0.05f;
+    engine::Input::InjectMousePosition(
+        engine::Vector2(270.0f + 150.0f * std::sin(t), 480.0f + 250.0f * std::sin(0.37f * t)));
+    harness.Step(1);
+    const auto t1 = std::chrono::steady_clock::now();
+    return std::chrono::duration<double, std::micro>(t1 - t0).count();
+}
+
+void BM_LevelIdleFrame(benchmark::State& state) {
+    const int level = static_cast<int>(state.range(0));
+    const bool ownSandContacts = state.range(1) != 0;
+    testkit::Harness harness(testkit::Harness::Options{testkit::Harness::DefaultContentRoot()});
+    if (!StartLevel(harness, level)) {
         state.SkipWithError("the Gameplay scene did not start");
         return;
     }
@@ -51,11 +98,9 @@ void BM_LevelIdleFrame(benchmark::State& state) {
     std::vector<double> frames;
     frames.reserve(kIdleFrames);
     for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        harness.Step(1);
-        const auto t1 = std::chrono::steady_clock::now();
+        const double us = IdleFrame(harness);
         state.PauseTiming();
-        frames.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+        frames.push_back(us);
         awake += Awake(bodies);
         state.ResumeTiming();
     }
@@ -64,19 +109,72 @@ void BM_LevelIdleFrame(benchmark::State& state) {
         const engine::Vector3 p = b->position();
         hash += static_cast<double>(p.x) + 2.0 * p.y + 3.0 * p.z;
     }
-    std::sort(frames.begin(), frames.end());
-    state.counters["median_frame_us"] = frames.empty() ? 0.0 : frames[frames.size() / 2];
+    state.counters["median_frame_us"] = Median(frames);
     state.counters["awake"] =
         static_cast<double>(awake) / static_cast<double>(std::max<std::size_t>(frames.size(), 1));
     state.counters["bodies"] = static_cast<double>(bodies.size());
     state.counters["hash"] = std::fmod(std::fabs(hash), 1.0e6);
 }
 
-BENCHMARK(BM_LevelIdleFrame)
-    ->ArgsProduct({benchmark::CreateDenseRange(0, kLevels - 1, 1), {1, 0}})
-    ->Iterations(kIdleFrames)
-    ->Unit(benchmark::kMicrosecond);
+void BM_LevelFrameWhileDigging(benchmark::State& state) {
+    testkit::Harness harness(testkit::Harness::Options{testkit::Harness::DefaultContentRoot()});
+    if (!StartLevel(harness, static_cast<int>(state.range(0)))) {
+        state.SkipWithError("the Gameplay scene did not start");
+        return;
+    }
+    harness.Step(30);
+    engine::Input::InjectMousePosition(engine::Vector2(120.0f, 700.0f));
+    engine::Input::InjectMouseButton(0, true);
+    std::vector<double> frames;
+    frames.reserve(kDigFrames);
+    int frame = 0;
+    for (auto _ : state) {
+        const bool inPlay = !game::RecoverySession::Failed() && !game::RecoverySession::Complete();
+        const double us = DiggingFrame(harness, frame++);
+        state.PauseTiming();
+        if (inPlay) frames.push_back(us);
+        state.ResumeTiming();
+    }
+    engine::Input::InjectMouseButton(0, false);
+    state.counters["median_frame_us"] = Median(frames);
+    state.counters["in_play"] = static_cast<double>(frames.size());
+    state.counters["eaten"] = game::RecoverySession::Eaten();
+    state.counters["failed"] = game::RecoverySession::Failed() ? 1 : 0;
+}
+
+// The levels the shipped Gameplay scene lists, or 0 when it does not start.
+int ListedLevels() {
+    testkit::Harness harness(testkit::Harness::Options{testkit::Harness::DefaultContentRoot()});
+    if (!StartLevel(harness, 0)) return 0;
+    const auto* controller = engine::FindObjectOfType<game::LevelController>();
+    return controller != nullptr ? static_cast<int>(controller->levels.size()) : 0;
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    const int levels = ListedLevels();
+    if (levels == 0) {
+        std::fprintf(stderr, "level_bench: the Gameplay scene lists no level\n");
+        return 1;
+    }
+    for (int level = 0; level < levels; ++level) {
+        for (int own : {1, 0}) {
+            benchmark::RegisterBenchmark("BM_LevelIdleFrame", BM_LevelIdleFrame)
+                ->Args({level, own})
+                ->Iterations(kIdleFrames)
+                ->Unit(benchmark::kMicrosecond);
+        }
+    }
+    for (int level = 0; level < levels; ++level) {
+        benchmark::RegisterBenchmark("BM_LevelFrameWhileDigging", BM_LevelFrameWhileDigging)
+            ->Arg(level)
+            ->Iterations(kDigFrames)
+            ->Unit(benchmark::kMicrosecond);
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
