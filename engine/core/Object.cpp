@@ -6,15 +6,9 @@ namespace engine {
 
 namespace {
 
-struct Slot {
-    Object* object = nullptr;
-    std::uint32_t generation = 1;
-    std::uint32_t nextFree = 0;
-};
-
 // Slot 0 stays empty so that a default Ref (slot 0) always reads null.
 struct SlotTable {
-    std::vector<Slot> slots{Slot{}};
+    std::vector<Object::Slot> slots{Object::Slot{}};
     std::uint32_t freeHead = 0;
     std::size_t live = 0;
 };
@@ -34,6 +28,8 @@ Object::Object() {
     } else {
         slot_ = static_cast<std::uint32_t>(t.slots.size());
         t.slots.push_back(Slot{});
+        slots_ = t.slots.data();
+        slotCount_ = static_cast<std::uint32_t>(t.slots.size());
     }
     Slot& s = t.slots[slot_];
     s.object = this;
@@ -51,13 +47,6 @@ Object::~Object() {
     s.nextFree = t.freeHead;
     t.freeHead = slot_;
     --t.live;
-}
-
-Object* Object::Lookup(std::uint32_t slot, std::uint32_t generation) {
-    const SlotTable& t = Table();
-    if (slot == 0 || slot >= t.slots.size()) return nullptr;
-    const Slot& s = t.slots[slot];
-    return s.generation == generation ? s.object : nullptr;
 }
 
 std::size_t Object::LiveCount() {
