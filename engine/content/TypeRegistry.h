@@ -164,6 +164,7 @@ struct HasReflect<T, std::void_t<decltype(T::Reflect(std::declval<TypeBuilder<T>
 
 template <class T>
 std::unique_ptr<Object> CreateObject() {
+    if constexpr (std::is_base_of_v<Component, T>) NoteHooksOnce<T>();
     return std::make_unique<T>();
 }
 

@@ -73,6 +73,8 @@ Component* GameObject::AddComponent(std::unique_ptr<Component> component) {
     if (component == nullptr) return nullptr;
     Component* raw = component.get();
     Lifecycle::Attach(*raw, *this);
+    // The component is whole here: its class is read now, before any hook can run.
+    raw->typeSerial();
     components_.push_back(std::move(component));
     Passes::MarkDirty();
     if (activeInHierarchy_) Lifecycle::Activate(*raw);

@@ -114,13 +114,14 @@ template <class T>
 T* GameObject::AddComponent() {
     static_assert(std::is_base_of_v<Component, T>, "AddComponent takes a component type");
     static_assert(!std::is_same_v<T, Transform>, "every object already has a Transform");
+    NoteHooksOnce<T>();
     return static_cast<T*>(AddComponent(std::make_unique<T>()));
 }
 
 template <class T>
 T* GameObject::GetComponent() const {
     for (const auto& c : components_) {
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        if (auto* t = ComponentCast<T>(c.get())) return t;
     }
     return nullptr;
 }
@@ -129,7 +130,7 @@ template <class T>
 std::vector<T*> GameObject::GetComponents() const {
     std::vector<T*> out;
     for (const auto& c : components_) {
-        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        if (auto* t = ComponentCast<T>(c.get())) out.push_back(t);
     }
     return out;
 }
@@ -139,7 +140,7 @@ void GameObject::CollectInChildren(std::vector<T*>& out, bool includeInactive,
                                    bool firstOnly) const {
     if (!includeInactive && !activeInHierarchy_) return;
     for (const auto& c : components_) {
-        if (auto* t = dynamic_cast<T*>(c.get())) {
+        if (auto* t = ComponentCast<T>(c.get())) {
             out.push_back(t);
             if (firstOnly) return;
         }

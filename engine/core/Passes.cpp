@@ -11,11 +11,18 @@ bool Passes::dirty_ = true;
 
 namespace {
 
+// Every component in order, and the ones of classes with each per-frame hook.
+struct Orders {
+    std::vector<Passes::Entry> all;
+    std::vector<Passes::Entry> fixedUpdate;
+    std::vector<Passes::Entry> update;
+    std::vector<Passes::Entry> lateUpdate;
+};
+
 // Shared so that a pass keeps its own order alive while a hook forces a rebuild.
-std::shared_ptr<std::vector<Passes::Entry>>& Current() {
-    static std::shared_ptr<std::vector<Passes::Entry>> order =
-        std::make_shared<std::vector<Passes::Entry>>();
-    return order;
+std::shared_ptr<Orders>& Current() {
+    static std::shared_ptr<Orders> orders = std::make_shared<Orders>();
+    return orders;
 }
 
 std::vector<Passes::Entry>& PendingStarts() {
@@ -23,11 +30,17 @@ std::vector<Passes::Entry>& PendingStarts() {
     return pending;
 }
 
-void Collect(const GameObject& go, std::vector<Passes::Entry>& out) {
+void Collect(const GameObject& go, Orders& out) {
     // The transform (always first) has no per-frame hooks.
     const auto& comps = go.components();
     for (std::size_t i = 1; i < comps.size(); ++i) {
-        out.push_back({comps[i].get(), comps[i]->slot(), comps[i]->generation()});
+        Component* c = comps[i].get();
+        const Passes::Entry e{c, c->slot(), c->generation()};
+        out.all.push_back(e);
+        const std::uint8_t hooks = c->hooks();
+        if ((hooks & Component::kFixedUpdate) != 0) out.fixedUpdate.push_back(e);
+        if ((hooks & Component::kUpdate) != 0) out.update.push_back(e);
+        if ((hooks & Component::kLateUpdate) != 0) out.lateUpdate.push_back(e);
     }
     const Transform& t = go.transform();
     for (std::size_t i = 0; i < t.childCount(); ++i)
@@ -40,8 +53,8 @@ bool Runnable(const Component& c) {
 }
 
 template <class Fn>
-void RunPass(const std::shared_ptr<std::vector<Passes::Entry>>& order, Fn&& fn) {
-    for (const Passes::Entry& e : *order) {
+void RunPass(const std::vector<Passes::Entry>& order, Fn&& fn) {
+    for (const Passes::Entry& e : order) {
         Object* o = Object::Lookup(e.slot, e.generation);
         if (o == nullptr) continue;
         fn(*e.component);
@@ -52,8 +65,12 @@ void RunPass(const std::shared_ptr<std::vector<Passes::Entry>>& order, Fn&& fn) 
 
 const std::vector<Passes::Entry>& Passes::Order() {
     if (dirty_) {
-        auto fresh = std::make_shared<std::vector<Entry>>();
-        fresh->reserve(Current()->size());
+        auto fresh = std::make_shared<Orders>();
+        const Orders& old = *Current();
+        fresh->all.reserve(old.all.size());
+        fresh->fixedUpdate.reserve(old.fixedUpdate.size());
+        fresh->update.reserve(old.update.size());
+        fresh->lateUpdate.reserve(old.lateUpdate.size());
         for (Scene* scene : SceneManager::loadedScenes()) {
             for (const auto& root : scene->roots())
                 Collect(*root, *fresh);
@@ -61,13 +78,13 @@ const std::vector<Passes::Entry>& Passes::Order() {
         Current() = std::move(fresh);
         dirty_ = false;
     }
-    return *Current();
+    return Current()->all;
 }
 
 void Passes::FixedUpdate() {
     Order();
-    auto order = Current();
-    RunPass(order, [](Component& c) {
+    auto orders = Current();
+    RunPass(orders->fixedUpdate, [](Component& c) {
         if (Runnable(c)) c.FixedUpdate();
     });
 }
@@ -91,24 +108,24 @@ void Passes::StartAndUpdate() {
         }
     }
     Order();
-    auto order = Current();
-    RunPass(order, [](Component& c) {
+    auto orders = Current();
+    RunPass(orders->update, [](Component& c) {
         if (Runnable(c)) c.Update();
     });
 }
 
 void Passes::LateUpdate() {
     Order();
-    auto order = Current();
-    RunPass(order, [](Component& c) {
+    auto orders = Current();
+    RunPass(orders->lateUpdate, [](Component& c) {
         if (Runnable(c)) c.LateUpdate();
     });
 }
 
 void Passes::ForEachActive(const std::function<void(Component&)>& fn) {
     Order();
-    auto order = Current();
-    RunPass(order, [&fn](Component& c) {
+    auto orders = Current();
+    RunPass(orders->all, [&fn](Component& c) {
         if (Lifecycle::Awoken(c) && !Lifecycle::Destroying(c) && c.enabledForHooks() &&
             c.gameObject().activeInHierarchy()) {
             fn(c);
@@ -121,7 +138,7 @@ std::size_t Passes::OrderSize() {
 }
 
 void Passes::Reset() {
-    Current() = std::make_shared<std::vector<Entry>>();
+    Current() = std::make_shared<Orders>();
     PendingStarts().clear();
     dirty_ = true;
 }

@@ -9,7 +9,8 @@ namespace engine {
 class Component;
 
 // The per-frame passes over every component of the loaded scenes, in hierarchy order and then
-// component order. The order is cached and rebuilt after the hierarchy changes; a pass walks
+// component order. The order is cached and rebuilt after the hierarchy changes, with a list per
+// hook of the components whose class has it (Component::hooks); a pass walks
 // the order it started with and skips components destroyed or deactivated on the way.
 class Passes {
 public:

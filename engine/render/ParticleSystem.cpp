@@ -85,7 +85,7 @@ namespace {
 template <class F>
 void VisitSystems(const GameObject& go, F& f) {
     for (const auto& c : go.components()) {
-        if (auto* ps = dynamic_cast<ParticleSystem*>(c.get())) f(*ps);
+        if (auto* ps = ComponentCast<ParticleSystem>(c.get())) f(*ps);
     }
     const Transform& t = go.transform();
     for (std::size_t i = 0; i < t.childCount(); ++i)

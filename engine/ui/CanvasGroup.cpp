@@ -11,7 +11,7 @@ CanvasGroup::Effect CanvasGroup::EffectOn(const GameObject& object) {
     for (const GameObject* go = &object; go != nullptr; go = go->parentObject()) {
         bool stop = false;
         for (const auto& c : go->components()) {
-            auto* g = dynamic_cast<CanvasGroup*>(c.get());
+            auto* g = ComponentCast<CanvasGroup>(c.get());
             if (g == nullptr || !g->enabled()) continue;
             e.alpha *= std::clamp(g->alpha, 0.0f, 1.0f);
             e.interactable = e.interactable && g->interactable;

@@ -43,7 +43,7 @@ void EventSystem::OnDisable() {
 void EventSystem::Update() {
     if (current() != this) return;
     for (const auto& c : gameObject().components()) {
-        auto* module = dynamic_cast<BaseInputModule*>(c.get());
+        auto* module = ComponentCast<BaseInputModule>(c.get());
         if (module != nullptr && module->enabled()) {
             module->Process();
             return;

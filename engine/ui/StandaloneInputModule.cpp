@@ -14,7 +14,7 @@ constexpr std::size_t kMaxHandlers = 8;
 template <class H>
 bool HasHandler(const GameObject& go) {
     for (const auto& c : go.components()) {
-        if (dynamic_cast<H*>(c.get()) != nullptr && c->isActiveAndEnabled()) return true;
+        if (ComponentCast<H>(c.get()) != nullptr && c->isActiveAndEnabled()) return true;
     }
     return false;
 }
@@ -35,12 +35,12 @@ void Send(GameObject* go, F fn) {
     Ref<Component> targets[kMaxHandlers];
     std::size_t n = 0;
     for (const auto& c : go->components()) {
-        if (n < kMaxHandlers && dynamic_cast<H*>(c.get()) != nullptr) targets[n++] = c.get();
+        if (n < kMaxHandlers && ComponentCast<H>(c.get()) != nullptr) targets[n++] = c.get();
     }
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = targets[i].get();
         if (c == nullptr || !c->isActiveAndEnabled()) continue;
-        fn(*dynamic_cast<H*>(c));
+        fn(*ComponentCast<H>(c));
     }
 }
 

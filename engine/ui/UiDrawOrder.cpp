@@ -22,20 +22,19 @@ struct Walk {
 void Visit(Walk& w, const GameObject& go, Canvas* group, GraphicRaycaster* raycaster, float alpha,
            bool blocks) {
     if (!go.activeInHierarchy()) return;
-    // Most components here are rect transforms: an exact type test skips them before the
-    // casts, which cost most of a frame's collection.
+    // Most components here are rect transforms: an exact type test skips them before the casts.
     Graphic* graphics[4];
     std::size_t count = 0;
     for (const auto& c : go.components()) {
         Component* component = c.get();
         if (typeid(*component) == typeid(RectTransform)) continue;
-        if (auto* graphic = dynamic_cast<Graphic*>(component)) {
+        if (auto* graphic = ComponentCast<Graphic>(component)) {
             if (count < 4 && graphic->enabled()) graphics[count++] = graphic;
-        } else if (auto* canvas = dynamic_cast<Canvas*>(component)) {
+        } else if (auto* canvas = ComponentCast<Canvas>(component)) {
             if (!canvas->enabled()) return;
             if (canvas == w.root || canvas->overrideSorting) group = canvas;
             if (auto* rc = go.GetComponent<GraphicRaycaster>()) raycaster = rc;
-        } else if (auto* g = dynamic_cast<CanvasGroup*>(component); g != nullptr && g->enabled()) {
+        } else if (auto* g = ComponentCast<CanvasGroup>(component); g != nullptr && g->enabled()) {
             const float a = std::clamp(g->alpha, 0.0f, 1.0f);
             alpha = g->ignoreParentGroups ? a : alpha * a;
             blocks = g->ignoreParentGroups ? g->blocksRaycasts : blocks && g->blocksRaycasts;
