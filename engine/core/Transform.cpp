@@ -24,8 +24,11 @@ void Transform::DetachChildrenForDestruction() {
 }
 
 Matrix4x4 Transform::localToWorldMatrix() const {
+    if (worldStamp_ == changeStamp_) return world_;
     const Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
-    return parent_ != nullptr ? parent_->localToWorldMatrix() * local : local;
+    world_ = parent_ != nullptr ? parent_->localToWorldMatrix() * local : local;
+    worldStamp_ = changeStamp_;
+    return world_;
 }
 
 Vector3 Transform::position() const {
@@ -39,7 +42,10 @@ void Transform::SetPosition(Vector3 worldPosition) {
 }
 
 Quaternion Transform::rotation() const {
-    return parent_ != nullptr ? parent_->rotation() * localRotation_ : localRotation_;
+    if (worldRotationStamp_ == changeStamp_) return worldRotation_;
+    worldRotation_ = parent_ != nullptr ? parent_->rotation() * localRotation_ : localRotation_;
+    worldRotationStamp_ = changeStamp_;
+    return worldRotation_;
 }
 
 void Transform::SetRotation(Quaternion worldRotation) {
@@ -202,6 +208,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         assert(scene != nullptr);
         scene->AdoptRoot(std::move(owned));
         parent_ = nullptr;
+        ++changeStamp_;
     }
 
     if (worldPositionStays) {

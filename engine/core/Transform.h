@@ -13,7 +13,7 @@
 namespace engine {
 
 // Placement of an object in its parent's space, and the owner of its children. World values
-// are derived from the chain of parents on every read.
+// are derived from the chain of parents, and kept until any transform changes.
 class Transform final : public Component {
 public:
     Transform() = default;
@@ -102,6 +102,11 @@ private:
     Vector3 localScale_{1, 1, 1};
     Transform* parent_ = nullptr;
     std::vector<std::unique_ptr<GameObject>> children_;
+    // World matrix and rotation as last derived, and the change stamp they were derived at.
+    mutable Matrix4x4 world_;
+    mutable Quaternion worldRotation_;
+    mutable std::uint64_t worldStamp_ = ~std::uint64_t{0};
+    mutable std::uint64_t worldRotationStamp_ = ~std::uint64_t{0};
     static inline std::uint64_t changeStamp_ = 0;
 };
 
