@@ -264,6 +264,20 @@ bool AudioMixer::MixVoice(Voice& v, float* out, int frames) {
             const double left = std::ceil((length - pos) / step);
             if (left < run) run = std::max(1, static_cast<int>(left));
         }
+        if (out == nullptr) {
+            // The same steps as below, in the same order, so that position and gain come out
+            // bit for bit as if mixed.
+            for (int k = 0; k < run; ++k) {
+                if (ramp > 0) {
+                    gain += gainStep;
+                    if (--ramp == 0) gain = target;
+                }
+                pos += step;
+            }
+            i += run;
+            if (step <= 0) break;
+            continue;
+        }
         float* o = out + static_cast<std::ptrdiff_t>(i) * kChannels;
         for (int k = 0; k < run; ++k) {
             if (ramp > 0) {
@@ -307,7 +321,7 @@ void AudioMixer::Mix(float* out, int frames) {
         Apply(c);
         last = c.sequence;
     }
-    if (frames > 0)
+    if (frames > 0 && out != nullptr)
         std::memset(out, 0, sizeof(float) * static_cast<std::size_t>(frames) * kChannels);
     int active = 0;
     for (Voice& v : voices_) {
@@ -323,7 +337,7 @@ void AudioMixer::Mix(float* out, int frames) {
             p.positionGeneration.store(v.generation, std::memory_order_release);
         }
     }
-    const int values = frames * kChannels;
+    const int values = out != nullptr ? frames * kChannels : 0;
     for (int k = 0; k < values; ++k)
         out[k] = SoftClip(out[k]);
     activeVoices_.store(active, std::memory_order_relaxed);

@@ -68,7 +68,8 @@ public:
     std::uint64_t droppedCommands() const { return dropped_; }
 
     // ---- audio thread ------------------------------------------------------------------------
-    // Fills frames interleaved stereo frames of out.
+    // Fills frames interleaved stereo frames of out. With a null out every voice moves on, ends
+    // and ramps exactly as if mixed, and nothing is written (a device nobody hears).
     void Mix(float* out, int frames);
 
 private:

@@ -98,7 +98,8 @@ void AudioModule::StopCapture() {
 void AudioModule::MixFrames(int frames) {
     while (frames > 0) {
         const int n = std::min(frames, kMaxFramesPerFrame);
-        mixer_->Mix(buffer_.data(), n);
+        // Only a capture reads the null device's samples; without one the voices just move on.
+        mixer_->Mix(capturing_ ? buffer_.data() : nullptr, n);
         if (capturing_) {
             capture_.insert(
                 capture_.end(), buffer_.begin(),
