@@ -87,6 +87,8 @@ void SoftBodySkin::Build() {
     vertices_ = std::move(positions);
     outline_.assign(static_cast<std::size_t>(segments), engine::Vector3());
     ringPoints_.reserve(nodes.size());
+    lastRing_.clear();
+    lastRing_.reserve(nodes.size());
     LateUpdate();
 }
 
@@ -110,6 +112,11 @@ void SoftBodySkin::LateUpdate() {
     }
     const int k = static_cast<int>(ringPoints_.size());
     if (k < 3) return;
+    // A ball at rest draws the same skin frame after frame: keep the mesh (and its normals).
+    if (c == lastCentre_ && bulge == lastBulge_ && ringPoints_ == lastRing_) return;
+    lastCentre_ = c;
+    lastBulge_ = bulge;
+    lastRing_ = ringPoints_;
     for (int s = 0; s < segments; ++s) {
         const float u =
             static_cast<float>(s) * static_cast<float>(k) / static_cast<float>(segments);

@@ -50,6 +50,10 @@ private:
     engine::Mesh* mesh_ = nullptr;
     std::vector<engine::Vector3> outline_;
     std::vector<engine::Vector3> ringPoints_;
+    // What the mesh was last built from.
+    std::vector<engine::Vector3> lastRing_;
+    engine::Vector3 lastCentre_;
+    float lastBulge_ = 0.0f;
     std::vector<engine::Vector3> vertices_;
     // Each ring body's distance from the core at rest, in this object's space.
     std::vector<float> restDistances_;
