@@ -175,6 +175,7 @@ void PhysicsWorld::Impl::Step(float dt) {
         bp->preStepVelocity = bp->body->getLinearVelocity();
         bp->activeBeforeStep = bp->body->isActive();
     }
+    SleepTriggersWithBodies();
     world.stepSimulation(dt, 0, dt);
     WriteBack();
     // What the step wrote is what the records now hold.

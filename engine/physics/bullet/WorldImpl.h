@@ -111,6 +111,8 @@ struct ColliderRecord {
     // Transform pose at the last sync (static colliders).
     Vector3 seenPos;
     Quaternion seenRot;
+    // A trigger carried by a body was moved since the last step began.
+    bool followMoved = false;
 
     btCollisionShape* shape() const {
         if (mesh != nullptr) return mesh->shape();
@@ -322,6 +324,7 @@ struct PhysicsWorld::Impl {
     void DetectColliderChanges(bool transformsMoved);
     void SyncColliders(bool transformsMoved);
     void FollowBody(ColliderRecord& r);
+    void SleepTriggersWithBodies();
     void WakeAround(const btCollisionObject& o);
     void WakeBox(const btVector3& lo, const btVector3& hi, const btCollisionObject* clearWith);
     static btTransform ObjectPose(const Transform& t);

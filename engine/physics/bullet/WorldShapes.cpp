@@ -410,7 +410,25 @@ void PhysicsWorld::Impl::SyncColliders(bool transformsMoved) {
 void PhysicsWorld::Impl::FollowBody(ColliderRecord& r) {
     const BodyRecord& b = *r.body;
     if (!b.inWorld) return;
-    r.object->setWorldTransform(b.body->getWorldTransform() * b.com.inverse() * r.local);
+    const btTransform frame = b.body->getWorldTransform() * b.com.inverse() * r.local;
+    if (!(frame == r.object->getWorldTransform())) r.followMoved = true;
+    r.object->setWorldTransform(frame);
+}
+
+// A trigger carried by a body sleeps while its body sleeps and it has not moved: nothing it
+// overlaps can change then, and Bullet skips pairs of two sleepers. Its contacts stay as they
+// were, so no enter is lost or repeated; a body that moves into it is awake and still met.
+void PhysicsWorld::Impl::SleepTriggersWithBodies() {
+    for (auto& bp : bodies) {
+        if (!bp->inWorld) continue;
+        const bool bodyAwake = bp->body->isActive();
+        for (ColliderRecord* r : bp->triggers) {
+            if (!r->inWorld) continue;
+            const int want = bodyAwake || r->followMoved ? DISABLE_DEACTIVATION : ISLAND_SLEEPING;
+            r->followMoved = false;
+            if (r->object->getActivationState() != want) r->object->forceActivationState(want);
+        }
+    }
 }
 
 // Wakes the bodies touching or overlapping o (a static object that moved or changed).
