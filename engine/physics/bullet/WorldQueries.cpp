@@ -209,13 +209,39 @@ struct Candidates : btBroadphaseAabbCallback {
     }
 };
 
+// Whether the query object, a box, reaches into a sphere placed at `at`: answered from the
+// closest point instead of Bullet's general convex test, which the box-sphere pair would
+// otherwise go through (the fan asks every step). Same model as that test: the box is its inner
+// box rounded by its margin, the sphere a point with its radius as margin, and only penetration
+// counts.
+bool BoxReachesSphere(const btCollisionObject& query, const btSphereShape& sphere,
+                      const btTransform& at) {
+    const auto& box = static_cast<const btBoxShape&>(*query.getCollisionShape());
+    const btVector3 p = query.getWorldTransform().invXform(at.getOrigin());
+    const btVector3& inner = box.getImplicitShapeDimensions();
+    const btVector3 q(std::clamp(p.x(), -inner.x(), inner.x()),
+                      std::clamp(p.y(), -inner.y(), inner.y()),
+                      std::clamp(p.z(), -inner.z(), inner.z()));
+    return (p - q).length() - box.getMargin() - sphere.getRadius() < 0;
+}
+
 // The query object against one object of the world, as a contact test would do it, but with a
 // body's compound one child at a time: Bullet's compound algorithm allocates its children's
 // algorithms anew for every pair test, and queries run every frame.
 void PairTest(PhysicsWorld::Impl& w, const btCollisionObject& other, ContactCollector& collector) {
     const btCollisionShape* shape = other.getCollisionShape();
     auto* object = const_cast<btCollisionObject*>(&other);
+    const bool boxQuery = w.queryObject.getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE;
     if (!shape->isCompound() || other.getUserIndex() != physics_detail::kBodyObject) {
+        if (boxQuery && shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+            const ColliderRecord* rec = ColliderOf(&other, -1);
+            if (collector.filter.Accepts(rec) &&
+                BoxReachesSphere(w.queryObject, static_cast<const btSphereShape&>(*shape),
+                                 other.getWorldTransform())) {
+                collector.Add(rec->collider);
+            }
+            return;
+        }
         w.world.contactPairTest(&w.queryObject, object, collector);
         return;
     }
@@ -225,7 +251,15 @@ void PairTest(PhysicsWorld::Impl& w, const btCollisionObject& other, ContactColl
     for (int i = 0; i < n && !collector.Full(); ++i) {
         const ColliderRecord* rec = body->children[static_cast<std::size_t>(i)];
         if (!collector.filter.Accepts(rec)) continue;
-        w.queryChild.setCollisionShape(const_cast<btCollisionShape*>(compound->getChildShape(i)));
+        const btCollisionShape* child = compound->getChildShape(i);
+        if (boxQuery && child->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+            if (BoxReachesSphere(w.queryObject, static_cast<const btSphereShape&>(*child),
+                                 other.getWorldTransform() * compound->getChildTransform(i))) {
+                collector.Add(rec->collider);
+            }
+            continue;
+        }
+        w.queryChild.setCollisionShape(const_cast<btCollisionShape*>(child));
         w.queryChild.setWorldTransform(other.getWorldTransform() * compound->getChildTransform(i));
         collector.standIn = &w.queryChild;
         collector.standInRecord = rec;
@@ -269,6 +303,7 @@ struct SweepCollector : btCollisionWorld::ClosestConvexResultCallback {
         return ClosestConvexResultCallback::addSingleResult(r, normalInWorld);
     }
 };
+
 // A sand heightfield standing upright (its up axis along Z) has its surface over every point of
 // its grid's rectangle, somewhere within its depth: the circle swept along Z meets it exactly
 // where the circle meets that rectangle. True when o is such a heightfield (the answer is then

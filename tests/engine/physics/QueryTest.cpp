@@ -194,6 +194,46 @@ INSTANTIATE_TEST_SUITE_P(
                       CircleCase{"short of the ball", {-3, 1.0f}, 0.4f, {}},
                       CircleCase{"wide enough for two", {1.5f, 0}, 1.5f, {"Deep", "Rod"}}));
 
+// A box query of half extents (1, 0.5, 0.5) turned 30 degrees about Z, against spheres of radius
+// 0.5 placed in the box's own frame, on a body (gravity off) or static. A sphere counts when it
+// reaches into the box; the box's corners are rounded by its small margin, as in Bullet's own
+// convex test.
+struct BoxCase {
+    const char* what;
+    Vector3 local;  // the sphere's centre in the box's frame
+    bool found;
+};
+
+class PhysicsQueryBox : public PhysicsTest, public ::testing::WithParamInterface<BoxCase> {};
+
+TEST_P(PhysicsQueryBox, ASphereCountsWhenItReachesIntoTheTurnedBox) {
+    const BoxCase& c = GetParam();
+    const engine::Quaternion turn = engine::Quaternion::Euler({0, 0, 30});
+    const Vector3 centre(1, 2, 0);
+    engine::Rigidbody& body = Ball(centre + turn * c.local);
+    body.useGravity = false;
+    engine::GameObject& still = *engine::GameObject::Create("Still");
+    still.transform().SetPosition(centre + turn * (c.local + Vector3(0, 0, 5)));
+    still.AddComponent<engine::SphereCollider>();
+    StepFixed(1);
+    for (const float z : {0.0f, 5.0f}) {
+        const std::vector<Collider*> found =
+            Physics::OverlapBox(centre + Vector3(0, 0, z), {1, 0.5f, 0.5f}, turn);
+        EXPECT_EQ(found.size(), c.found ? 1u : 0u) << c.what << (z == 0 ? " (body)" : " (static)");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PhysicsQueryBox,
+    ::testing::Values(
+        BoxCase{"inside", {0.2f, 0.1f, 0}, true},
+        BoxCase{"1 cm into the end face", {1.49f, 0, 0}, true},
+        BoxCase{"1 cm short of the end face", {1.51f, 0, 0}, false},
+        BoxCase{"1 cm into the side face", {0, -0.99f, 0}, true},
+        BoxCase{"1 cm short of the side face", {0, -1.01f, 0}, false},
+        BoxCase{"into the rounded corner", {1.3348f, 0.8348f, 0}, true},
+        BoxCase{"past the rounded corner, inside a sharp one", {1.3489f, 0.8489f, 0}, false}));
+
 // Upright sand 20 m square around the origin, dug along y 0: the circle meets it wherever it
 // meets the sand's rectangle, over undug and dug sand alike.
 class PhysicsQueryCircleSand : public PhysicsTest,
