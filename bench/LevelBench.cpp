@@ -15,7 +15,7 @@
 //
 // The measured frames run inside IdleFrame and DiggingFrame alone, so an instruction count can
 // be taken for them only: valgrind --tool=callgrind --collect-atstart=no
-// --toggle-collect='*IdleFrame*' level_bench --benchmark_filter=BM_LevelIdleFrame/3/1
+// --toggle-collect='*::IdleFrame(*' level_bench --benchmark_filter=BM_LevelIdleFrame/3/1
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
