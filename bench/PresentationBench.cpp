@@ -82,7 +82,10 @@ void BM_AnimatedCharacters(benchmark::State& state) {
     std::vector<game::ExpressionController*> faces;
     for (int i = 0; i < kCharacters; ++i) {
         engine::GameObject& ball = harness.Create("Ball");
-        ball.transform().SetPosition(engine::Vector3(-5.0f + (i % 5) * 2.5f, (i / 5) * 2.0f, 0));
+        const int column = i % 5;
+        const int row = i / 5;
+        ball.transform().SetPosition(engine::Vector3(-5.0f + static_cast<float>(column) * 2.5f,
+                                                     static_cast<float>(row) * 2.0f, 0));
         engine::GameObject* copy = engine::Instantiate(*face, &ball.transform());
         auto* anim = ball.AddComponent<engine::Animator>();
         anim->controller = &controller;

@@ -23,8 +23,10 @@ void BuildInterface(int count) {
     engine::Canvas& canvas = testkit::MakeCanvas("Canvas");
     engine::GameObject& root = canvas.gameObject();
     for (int i = 0; i < count; ++i) {
-        const float x = static_cast<float>((i % 4) * 240 - 360);
-        const float y = static_cast<float>((i / 4) * 110 - 800);
+        const int column = i % 4;
+        const int row = i / 4;
+        const float x = static_cast<float>(column * 240 - 360);
+        const float y = static_cast<float>(row * 110 - 800);
         const testkit::UiRect r = testkit::Centered({x, y}, {220, 100});
         const std::string name = "E" + std::to_string(i);
         switch (i % 3) {
