@@ -39,8 +39,9 @@ void Send(GameObject* go, F fn) {
     }
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = targets[i].get();
-        if (c == nullptr || !c->isActiveAndEnabled()) continue;
-        fn(*ComponentCast<H>(c));
+        H* handler = ComponentCast<H>(c);
+        if (handler == nullptr || !c->isActiveAndEnabled()) continue;
+        fn(*handler);
     }
 }
 

@@ -166,6 +166,7 @@ void SetUpEventSystem() {
     first->SetEnabled(true);
     engine::StandaloneInputModule* standalone = nullptr;
     for (engine::BaseInputModule* m : first->GetComponents<engine::BaseInputModule>()) {
+        if (m == nullptr) continue;
         if (auto* s = dynamic_cast<engine::StandaloneInputModule*>(m)) {
             if (standalone == nullptr) standalone = s;
         } else {
