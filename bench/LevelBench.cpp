@@ -13,6 +13,9 @@
 // the level in play (won or lost, it takes no more strokes), "in_play" their count, "eaten" and
 // "failed" the session's counters after the run.
 //
+// --content=DIR measures the levels of another content folder instead of the shipped one (an
+// older tree's, say, to compare two builds on the same levels).
+//
 // The measured frames run inside IdleFrame and DiggingFrame alone, so an instruction count can
 // be taken for them only: valgrind --tool=callgrind --collect-atstart=no
 // --toggle-collect='*::IdleFrame(*' level_bench --benchmark_filter=BM_LevelIdleFrame/3/1
@@ -40,6 +43,11 @@ namespace {
 constexpr int kSettleFrames = 600;
 constexpr int kIdleFrames = 600;
 constexpr int kDigFrames = 300;
+
+std::string& ContentRoot() {
+    static std::string root = testkit::Harness::DefaultContentRoot();
+    return root;
+}
 
 int Awake(const std::vector<engine::Rigidbody*>& bodies) {
     int awake = 0;
@@ -86,7 +94,7 @@ bool StartLevel(testkit::Harness& harness, int level) {
 void BM_LevelIdleFrame(benchmark::State& state) {
     const int level = static_cast<int>(state.range(0));
     const bool ownSandContacts = state.range(1) != 0;
-    testkit::Harness harness(testkit::Harness::Options{testkit::Harness::DefaultContentRoot()});
+    testkit::Harness harness(testkit::Harness::Options{ContentRoot()});
     if (!StartLevel(harness, level)) {
         state.SkipWithError("the Gameplay scene did not start");
         return;
@@ -117,7 +125,7 @@ void BM_LevelIdleFrame(benchmark::State& state) {
 }
 
 void BM_LevelFrameWhileDigging(benchmark::State& state) {
-    testkit::Harness harness(testkit::Harness::Options{testkit::Harness::DefaultContentRoot()});
+    testkit::Harness harness(testkit::Harness::Options{ContentRoot()});
     if (!StartLevel(harness, static_cast<int>(state.range(0)))) {
         state.SkipWithError("the Gameplay scene did not start");
         return;
@@ -144,7 +152,7 @@ void BM_LevelFrameWhileDigging(benchmark::State& state) {
 
 // The levels the shipped Gameplay scene lists, or 0 when it does not start.
 int ListedLevels() {
-    testkit::Harness harness(testkit::Harness::Options{testkit::Harness::DefaultContentRoot()});
+    testkit::Harness harness(testkit::Harness::Options{ContentRoot()});
     if (!StartLevel(harness, 0)) return 0;
     const auto* controller = engine::FindObjectOfType<game::LevelController>();
     return controller != nullptr ? static_cast<int>(controller->levels.size()) : 0;
@@ -154,6 +162,17 @@ int ListedLevels() {
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
+    const std::string flag = "--content=";
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.rfind(flag, 0) == 0) {
+            ContentRoot() = arg.substr(flag.size());
+        } else {
+            argv[kept++] = argv[i];
+        }
+    }
+    argc = kept;
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     const int levels = ListedLevels();
     if (levels == 0) {
