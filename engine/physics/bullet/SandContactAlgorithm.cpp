@@ -243,16 +243,7 @@ void SandContactAlgorithm::processCollision(const btCollisionObjectWrapper* body
                           btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0;
     const bool sphere = convex->getShapeType() == SPHERE_SHAPE_PROXYTYPE;
 
-    // A corner as the heightfield hands it out (its getVertex, for an up axis of Y).
-    const auto corner = [&](int x, int z) {
-        btVector3 v(
-            (-halfWidth) + btScalar(x),
-            grid.heights[static_cast<std::size_t>(z) * static_cast<std::size_t>(grid.width) +
-                         static_cast<std::size_t>(x)] -
-                grid.centreHeight,
-            (-halfLength) + btScalar(z));
-        return v * scale;
-    };
+    const GridCorners corner{grid, scale, halfWidth, halfLength};
     const auto test = [&](btVector3* tri, int part, int index) {
         if (!TestTriangleAgainstAabb2(tri, boxMin, boxMax)) return;
         btTriangleShape shape(tri[0], tri[1], tri[2]);
