@@ -67,6 +67,10 @@ public:
     float drag = 0.0f;
     // The same for the angular velocity.
     float angularDrag = 0.05f;
+    // Metres: the lever of the torque that resists this body rolling on anything it touches,
+    // per newton pressing them together; a ball of radius r rests on slopes below
+    // atan(rollingResistance / r) and rolls, slowed, down steeper ones. 0 rolls freely.
+    float rollingResistance = 0.0f;
     bool useGravity = true;
     // Moved only by the transform and MovePosition/MoveRotation; pushes dynamic bodies, is
     // pushed by nothing.

@@ -158,6 +158,12 @@ void PhysicsWorld::Impl::ApplyMotion(BodyRecord& b, bool force) {
         const float dt = Time::fixedDeltaTime();
         body.setDamping(DampingFor(rb.drag, dt), DampingFor(rb.angularDrag, dt));
     }
+    if (force || rb.rollingResistance != b.rollingResistance) {
+        b.rollingResistance = rb.rollingResistance;
+        // Bullet resists a roll with a torque of (this rolling friction x the other side's
+        // friction + the other way round) x the contact force: a lever in metres.
+        body.setRollingFriction(std::max(rb.rollingResistance, 0.0f) / physics_detail::kFriction);
+    }
     if (force || rb.useGravity != b.useGravity) {
         b.useGravity = rb.useGravity;
         if (rb.useGravity) {

@@ -43,6 +43,9 @@ constexpr float kMinMass = 1e-4f;
 constexpr float kTouchDistance = 1e-3f;
 // Bodies slower than this (m/s, and the matching spin) for two seconds fall asleep.
 constexpr float kLinearSleep = 0.1f;
+// Bullet's friction coefficient, which every collision object here keeps; Bullet multiplies a
+// body's rolling friction by the other side's friction.
+constexpr float kFriction = 0.5f;
 
 inline btVector3 ToBt(Vector3 v) {
     return {v.x, v.y, v.z};
@@ -142,6 +145,7 @@ struct BodyRecord {
     bool kinematic = false;
     float drag = -1.0f;
     float angularDrag = -1.0f;
+    float rollingResistance = -1.0f;
     bool useGravity = true;
     RigidbodyConstraints constraints = RigidbodyConstraints::None;
     int layer = 0;

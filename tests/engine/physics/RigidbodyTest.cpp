@@ -104,6 +104,42 @@ TEST_F(PhysicsBody, KinematicBodyPushesASleepingBall) {
     EXPECT_GT(ball.position().x, 2.9f);
 }
 
+// A ball set down at rest on a slope, with and without rolling resistance. Rolling resistance
+// 0.02 m holds a 0.4 m ball on slopes below atan(0.02 / 0.4) = 2.9 degrees.
+struct RollCase {
+    float slopeDegrees;
+    float rollingResistance;
+    bool rolls;
+};
+
+class PhysicsBodyRolling : public PhysicsTest, public ::testing::WithParamInterface<RollCase> {};
+
+TEST_P(PhysicsBodyRolling, RollingResistanceHoldsABallOnlyOnGentleSlopes) {
+    const RollCase c = GetParam();
+    engine::BoxCollider& slope = Box({0, 0, 0}, {30, 1, 4});
+    slope.transform().SetRotation(Quaternion::Euler(0, 0, c.slopeDegrees));
+    const float a = c.slopeDegrees * 3.14159265f / 180.0f;
+    const Vector3 normal(-std::sin(a), std::cos(a), 0);
+    Rigidbody& ball = Ball(normal * 0.9f, 0.4f);
+    ball.rollingResistance = c.rollingResistance;
+    StepSeconds(2.0);
+    const float moved = (ball.position() - normal * 0.9f).Magnitude();
+    if (c.rolls) {
+        EXPECT_GT(moved, 0.3f);
+        EXPECT_FALSE(ball.IsSleeping());
+    } else {
+        EXPECT_LT(moved, 0.01f);
+        StepSeconds(2.5);
+        EXPECT_TRUE(ball.IsSleeping());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Slopes, PhysicsBodyRolling,
+                         ::testing::Values(RollCase{2.0f, 0.02f, false},    // held
+                                           RollCase{2.0f, 0.0f, true},      // rolls freely
+                                           RollCase{10.0f, 0.02f, true},    // too steep to hold
+                                           RollCase{0.0f, 0.02f, false}));  // level ground
+
 struct ScaleCase {
     const char* shape;
     float restHeight;  // centre above the floor at scale 1
