@@ -13,6 +13,9 @@
 // the level in play (won or lost, it takes no more strokes), "in_play" their count, "eaten" and
 // "failed" the session's counters after the run.
 //
+// --awake-names prints, after each idle run, the names of the bodies still awake (kinematic ones
+// marked), to see what keeps a level's simulation busy.
+//
 // --content=DIR measures the levels of another content folder instead of the shipped one (an
 // older tree's, say, to compare two builds on the same levels).
 //
@@ -29,6 +32,7 @@
 #include <vector>
 
 #include "engine/core/Find.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Vector2.h"
 #include "engine/input/Input.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -43,6 +47,12 @@ namespace {
 constexpr int kSettleFrames = 600;
 constexpr int kIdleFrames = 600;
 constexpr int kDigFrames = 300;
+
+// --awake-names: each idle run also prints the names of the bodies still awake after it.
+bool& ListAwake() {
+    static bool list = false;
+    return list;
+}
 
 std::string& ContentRoot() {
     static std::string root = testkit::Harness::DefaultContentRoot();
@@ -117,6 +127,16 @@ void BM_LevelIdleFrame(benchmark::State& state) {
         const engine::Vector3 p = b->position();
         hash += static_cast<double>(p.x) + 2.0 * p.y + 3.0 * p.z;
     }
+    if (ListAwake()) {
+        std::string names;
+        for (const engine::Rigidbody* b : bodies) {
+            if (b->IsSleeping()) continue;
+            names += ' ';
+            names += b->gameObject().name();
+            if (b->isKinematic) names += "(kinematic)";
+        }
+        std::fprintf(stderr, "level %d awake:%s\n", level, names.empty() ? " none" : names.c_str());
+    }
     state.counters["median_frame_us"] = Median(frames);
     state.counters["awake"] =
         static_cast<double>(awake) / static_cast<double>(std::max<std::size_t>(frames.size(), 1));
@@ -168,6 +188,8 @@ int main(int argc, char** argv) {
         const std::string arg = argv[i];
         if (arg.rfind(flag, 0) == 0) {
             ContentRoot() = arg.substr(flag.size());
+        } else if (arg == "--awake-names") {
+            ListAwake() = true;
         } else {
             argv[kept++] = argv[i];
         }
