@@ -6,7 +6,8 @@
 // is timed; "median_frame_us" is the median of those frames. OWN is 1 for the engine's own sand
 // contacts and 0 for Bullet's general path. The counter "awake" is the mean number of bodies the
 // physics simulated per frame, "bodies" the level's count; "hash" sums the bodies' positions
-// after the run.
+// after the run; "simulated" the mean number of steps per frame the physics world simulated
+// (steps with every body asleep are not).
 //
 // BM_LevelFrameWhileDigging/LEVEL: 300 frames with the mouse held down and sweeping across the
 // sand, so that every frame digs; "median_frame_us" is the median of the frames that began with
@@ -27,6 +28,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -113,6 +115,7 @@ void BM_LevelIdleFrame(benchmark::State& state) {
     harness.Step(kSettleFrames);
     const std::vector<engine::Rigidbody*> bodies = engine::FindObjectsOfType<engine::Rigidbody>();
     long awake = 0;
+    const std::uint64_t simulatedBefore = engine::PhysicsWorld::Current()->simulatedSteps();
     std::vector<double> frames;
     frames.reserve(kIdleFrames);
     for (auto _ : state) {
@@ -141,6 +144,9 @@ void BM_LevelIdleFrame(benchmark::State& state) {
     state.counters["awake"] =
         static_cast<double>(awake) / static_cast<double>(std::max<std::size_t>(frames.size(), 1));
     state.counters["bodies"] = static_cast<double>(bodies.size());
+    state.counters["simulated"] =
+        static_cast<double>(engine::PhysicsWorld::Current()->simulatedSteps() - simulatedBefore) /
+        static_cast<double>(std::max<std::size_t>(frames.size(), 1));
     state.counters["hash"] = std::fmod(std::fabs(hash), 1.0e6);
 }
 

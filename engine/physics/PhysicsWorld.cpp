@@ -92,6 +92,7 @@ bool PhysicsWorld::Impl::ShouldPair(const btCollisionObject* a, const btCollisio
 // pair's contacts alone would only be rebuilt).
 void PhysicsWorld::Impl::DropPairs(btCollisionObject* o) {
     if (o->getBroadphaseHandle() == nullptr) return;
+    disturbed = true;
     world.refreshBroadphaseProxy(o);
 }
 
@@ -103,6 +104,7 @@ void PhysicsWorld::Impl::Flush() {
         retiredShapes.empty() && retiredMeshes.empty()) {
         return;
     }
+    disturbed = true;
     for (std::size_t i = 0; i < dirtyColliders.size(); ++i) {
         ColliderRecord& r = *dirtyColliders[i];
         r.queued = false;
@@ -162,6 +164,28 @@ void PhysicsWorld::Impl::DetectChanges() {
     DetectJointChanges();
 }
 
+// Whether a step now would be quiet (see WorldImpl.h), given whether any body is awake. Static
+// triggers never sleep; one that overlaps nothing awake only reaches the narrow phase through a
+// pair, and a pair with nothing awake on either side is not tested.
+bool PhysicsWorld::Impl::Quiet(bool bodyAwake) const {
+    if (bodyAwake || disturbed) return false;
+    bool staticTriggerAwake = false;
+    for (const auto& c : colliders) {
+        if (!c->inWorld || !c->object->isActive()) continue;
+        if (c->body != nullptr || !c->trigger) return false;
+        staticTriggerAwake = true;
+    }
+    if (!staticTriggerAwake) return true;
+    const btBroadphasePairArray& pairs =
+        const_cast<btDiscreteDynamicsWorld&>(world).getPairCache()->getOverlappingPairArray();
+    for (int i = 0; i < pairs.size(); ++i) {
+        const auto* a = static_cast<const btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject);
+        const auto* b = static_cast<const btCollisionObject*>(pairs[i].m_pProxy1->m_clientObject);
+        if (a->isActive() || b->isActive()) return false;
+    }
+    return true;
+}
+
 void PhysicsWorld::Impl::Step(float dt) {
     const bool moved = !TransformsUnchanged();
     DetectChanges();
@@ -170,12 +194,23 @@ void PhysicsWorld::Impl::Step(float dt) {
     SyncColliders(moved);
     NoteTransformsSeen();
     ApplySprings(dt);
+    bool bodyAwake = false;
     for (auto& bp : bodies) {
         if (!bp->inWorld) continue;
         bp->preStepVelocity = bp->body->getLinearVelocity();
         bp->activeBeforeStep = bp->body->isActive();
+        bodyAwake = bodyAwake || bp->activeBeforeStep;
     }
     SleepTriggersWithBodies();
+    if (skipQuiet && Quiet(bodyAwake)) {
+        // Poses, contacts and events stay as the last step left them.
+        if (quietSteps >= 2) return;
+        ++quietSteps;
+    } else {
+        quietSteps = 0;
+    }
+    disturbed = false;
+    ++simulated;
     world.stepSimulation(dt, 0, dt);
     WriteBack();
     // What the step wrote is what the records now hold.
@@ -228,8 +263,19 @@ void PhysicsWorld::Flush() {
     if (impl_ != nullptr) impl_->Flush();
 }
 
+void PhysicsWorld::SkipQuietSteps(bool skip) {
+    if (impl_ == nullptr) return;
+    impl_->skipQuiet = skip;
+    impl_->quietSteps = 0;
+}
+
+std::uint64_t PhysicsWorld::simulatedSteps() const {
+    return impl_ != nullptr ? impl_->simulated : 0;
+}
+
 void PhysicsWorld::UseOwnSandContacts(bool own) {
     if (impl_ == nullptr) return;
+    impl_->disturbed = true;
     physics_detail::SandContactAlgorithm::Install(impl_->dispatcher, impl_->config, own);
     // Pairs keep the algorithm they were given when they met; they meet again.
     btOverlappingPairCache* pairs = impl_->world.getPairCache();

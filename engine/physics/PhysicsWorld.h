@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -42,6 +43,12 @@ public:
     // Spheres, capsules and boxes meet the sand through the world's own contact algorithm (true,
     // the default) or through Bullet's general one (false), to compare the two.
     void UseOwnSandContacts(bool own);
+    // A step with every body asleep and nothing changed since the last two such steps leaves the
+    // world as it found it, so Bullet is not stepped then (true, the default); false steps it
+    // anyway, to compare the two.
+    void SkipQuietSteps(bool skip);
+    // Steps Bullet has simulated since the world was made (skipped quiet steps not counted).
+    std::uint64_t simulatedSteps() const;
 
     // Builds what components added or changed since the last step (queries call it).
     void Flush();

@@ -338,6 +338,7 @@ void PhysicsWorld::Impl::SyncBodies(bool consumeMoves, bool transformsMoved) {
         if (!moved && !b.hasMovePos && !b.hasMoveRot) continue;
         const Vector3 tp = b.hasMovePos ? b.movePos : p;
         const Quaternion tq = b.hasMoveRot ? b.moveRot : q;
+        disturbed = true;
         const btTransform pose = Pose(tp, tq) * b.com;
         body.setWorldTransform(pose);
         body.setInterpolationWorldTransform(pose);

@@ -248,6 +248,16 @@ struct PhysicsWorld::Impl {
     std::uint64_t transformStamp = 0;
     bool transformsSeen = false;
     int interpolating = 0;
+    // Quiet steps. A step that begins with every body asleep, no trigger meeting anything and
+    // nothing changed since the last step changes nothing that can be seen: the bodies keep their
+    // poses, their velocities are zero after the first such step and their predicted poses
+    // repeat after the second, no pair reaches the narrow phase, so no contact or trigger
+    // starts or ends. After two of them in a row the next ones are not simulated, until
+    // something reaches the world (disturbed) or a body or trigger is awake.
+    bool skipQuiet = true;
+    bool disturbed = true;
+    int quietSteps = 0;
+    std::uint64_t simulated = 0;
 
     // Contact bookkeeping, kept between steps.
     struct PairKey {
@@ -307,6 +317,7 @@ struct PhysicsWorld::Impl {
     void ReadMatrix();
     bool ShouldPair(const btCollisionObject* a, const btCollisionObject* b) const;
     void DropPairs(btCollisionObject* o);
+    bool Quiet(bool bodyAwake) const;
 
     // WorldBodies.cpp
     void MarkBody(BodyRecord& b);

@@ -387,6 +387,7 @@ void PhysicsWorld::Impl::SyncColliders(bool transformsMoved) {
             if (p == r.seenPos && q == r.seenRot) continue;
             r.seenPos = p;
             r.seenRot = q;
+            disturbed = true;
             WakeAround(*r.object);
             r.object->setWorldTransform(ShapeFrame(r));
             world.updateSingleAabb(r.object.get());
@@ -402,6 +403,7 @@ void PhysicsWorld::Impl::SyncColliders(bool transformsMoved) {
         const btTransform rel = ObjectPose(b.rb->transform()).inverseTimes(ShapeFrame(r));
         if (NearlyEqual(rel, r.local)) continue;
         r.local = rel;
+        disturbed = true;
         b.compound->updateChildTransform(r.childIndex, b.com.inverse() * rel, true);
         world.updateSingleAabb(b.body.get());
     }
@@ -440,6 +442,7 @@ void PhysicsWorld::Impl::WakeAround(const btCollisionObject& o) {
 
 void PhysicsWorld::Impl::WakeBox(const btVector3& lo, const btVector3& hi,
                                  const btCollisionObject* clearWith) {
+    disturbed = true;
     if (clearWith != nullptr) {
         for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
             btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
