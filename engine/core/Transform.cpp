@@ -209,6 +209,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         scene->AdoptRoot(std::move(owned));
         parent_ = nullptr;
         ++changeStamp_;
+        ++hierarchyStamp_;
     }
 
     if (worldPositionStays) {
@@ -228,6 +229,7 @@ void Transform::InternalAdoptChild(std::unique_ptr<GameObject> child, std::size_
     GameObject* raw = child.get();
     raw->transform().parent_ = this;
     ++changeStamp_;
+    ++hierarchyStamp_;
     // A subtree follows its new parent into the parent's scene.
     std::vector<GameObject*> stack{raw};
     while (!stack.empty()) {
@@ -249,6 +251,7 @@ std::unique_ptr<GameObject> Transform::InternalReleaseChild(GameObject& child) {
             children_.erase(it);
             out->transform().parent_ = nullptr;
             ++changeStamp_;
+            ++hierarchyStamp_;
             Passes::MarkDirty();
             return out;
         }

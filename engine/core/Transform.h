@@ -90,6 +90,10 @@ public:
     // Grows with every change of any transform's local values or parent: a reader that sees the
     // value it saw last knows that no world pose, scale or parent chain has changed since.
     static std::uint64_t changeStamp() { return changeStamp_; }
+    // Grows with every change of any transform's parent (a move in the hierarchy, an object made
+    // under a parent or taken from one): a reader that sees the value it saw last knows that
+    // every parent chain is as it was.
+    static std::uint64_t hierarchyStamp() { return hierarchyStamp_; }
 
     // Engine internals: ownership of child objects.
     void InternalAdoptChild(std::unique_ptr<GameObject> child, std::size_t index);
@@ -108,6 +112,7 @@ private:
     mutable std::uint64_t worldStamp_ = ~std::uint64_t{0};
     mutable std::uint64_t worldRotationStamp_ = ~std::uint64_t{0};
     static inline std::uint64_t changeStamp_ = 0;
+    static inline std::uint64_t hierarchyStamp_ = 0;
 };
 
 }  // namespace engine

@@ -92,6 +92,10 @@ void PhysicsWorld::RemoveBody(Rigidbody& rb) {
     rb.record_ = nullptr;
     // The step order outlives the step (render interpolates through it): drop the record now.
     std::erase(w.order, b);
+    for (BodyRecord* o : w.order) {
+        if (o->parentBody == b) o->parentBody = nullptr;
+    }
+    w.orderDirty = true;
     const std::size_t index = b->index;
     std::unique_ptr<BodyRecord> owned = TakeAt(w.bodies, index);
     w.retiredBodies.push_back(std::move(owned));
@@ -269,6 +273,7 @@ void PhysicsWorld::Impl::RebuildBody(BodyRecord& b) {
     body.setCenterOfMassTransform(pose);
     world.addRigidBody(&body, btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
     b.inWorld = true;
+    orderDirty = true;
     ApplyMotion(b, true);
     if (b.kinematic) {
         body.forceActivationState(DISABLE_DEACTIVATION);
@@ -354,6 +359,9 @@ void PhysicsWorld::Impl::SyncBodies(bool consumeMoves, bool transformsMoved) {
 }
 
 void PhysicsWorld::Impl::SortBodies() {
+    if (!orderDirty && orderStamp == Transform::hierarchyStamp()) return;
+    orderDirty = false;
+    orderStamp = Transform::hierarchyStamp();
     order.clear();
     for (auto& bp : bodies) {
         if (!bp->inWorld) continue;
@@ -363,6 +371,17 @@ void PhysicsWorld::Impl::SortBodies() {
     std::sort(order.begin(), order.end(), [](const BodyRecord* x, const BodyRecord* y) {
         return x->depth != y->depth ? x->depth < y->depth : x->index < y->index;
     });
+    for (BodyRecord* b : order) {
+        b->parentBody = nullptr;
+        if (b->depth == 0) continue;
+        for (const Transform* p = b->rb->transform().parent(); p != nullptr; p = p->parent()) {
+            const Rigidbody* above = p->gameObject().GetComponent<Rigidbody>();
+            if (above != nullptr && above->record_ != nullptr && above->record_->inWorld) {
+                b->parentBody = above->record_;
+                break;
+            }
+        }
+    }
 }
 
 // Writes the stepped poses to the transforms, parents before children, and moves the triggers

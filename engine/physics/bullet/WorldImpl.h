@@ -164,6 +164,10 @@ struct BodyRecord {
     bool activeBeforeStep = false;
     btVector3 preStepVelocity{0, 0, 0};
     int depth = 0;
+    // The nearest body above this one in the hierarchy, as of the last sort; null when none.
+    BodyRecord* parentBody = nullptr;
+    // Its rendered pose was written in this render (directly or through parentBody).
+    bool shown = false;
 };
 
 // The world's side of one joint: the bodies it links and, for a hinge, its Bullet constraint
@@ -296,7 +300,11 @@ struct PhysicsWorld::Impl {
     // delivering allocates only while they grow.
     std::vector<Event> spareEvents;
     std::vector<ContactPoint> spareContacts;
+    // Bodies in the world, parents before children; sorted again when bodies join or leave the
+    // world or some parent changes (Transform::hierarchyStamp() != orderStamp).
     std::vector<BodyRecord*> order;
+    bool orderDirty = true;
+    std::uint64_t orderStamp = 0;
 
     // Query scratch.
     btCollisionObject queryObject;

@@ -20,8 +20,10 @@ void PhysicsWorld::Impl::Interpolate() {
     const bool clean = TransformsUnchanged();
     const float dt = Time::fixedDeltaTime();
     const float alpha = Mathf::Clamp01((Time::time() - Time::fixedTime()) / dt);
+    bool wrote = false;
     for (BodyRecord* bp : order) {
         BodyRecord& b = *bp;
+        b.shown = false;
         if (b.rb == nullptr || !b.inWorld || b.kinematic || !b.body->isActive()) continue;
         Vector3 p = b.currPos;
         Quaternion q = b.currRot;
@@ -47,9 +49,16 @@ void PhysicsWorld::Impl::Interpolate() {
         }
         Transform& t = b.rb->transform();
         t.SetPositionAndRotation(p, q);
+        b.shown = true;
+        wrote = true;
     }
+    if (!wrote) return;
+    // The poses written here, and those of bodies below them, are no moves to take in at the
+    // next step; a pose another body was given since that step still is.
     for (BodyRecord* bp : order) {
         if (bp->rb == nullptr || !bp->inWorld) continue;
+        if (!bp->shown && (bp->parentBody == nullptr || !bp->parentBody->shown)) continue;
+        bp->shown = true;
         bp->seenPos = bp->rb->transform().position();
         bp->seenRot = bp->rb->transform().rotation();
     }

@@ -292,5 +292,38 @@ TEST_F(PhysicsBody, CollidersOnChildrenMakeOneBodyWithItsCentreOfMassBetweenThem
     EXPECT_NEAR(small.transform().position().x, 3.0f, 1e-3f);
 }
 
+// Moves its target's transform once, from Update, the way game code places an object.
+class PlaceInUpdate : public engine::Behaviour {
+public:
+    engine::Ref<Rigidbody> target;
+    Vector3 to;
+    bool done = false;
+    void Update() override {
+        if (done || !target) return;
+        target->transform().SetPosition(to);
+        done = true;
+    }
+};
+
+// Interpolated bodies get their rendered poses written after Update; that must not swallow a
+// pose another, sleeping, body was given in the same frame.
+TEST_P(PhysicsBodyInterpolation, APoseWrittenInUpdateMovesASleepingBodyBesideAnInterpolatedOne) {
+    Box({0, -0.5f, 0}, {30, 1, 4});
+    Rigidbody& resting = Ball({0, 0.5f, 0});
+    Rigidbody& moving = FloatingBall({5, 3, 0}, 1.0f);
+    moving.interpolation = GetParam();
+    moving.SetVelocity({0.5f, 0, 0});
+    StepSeconds(3.0);
+    ASSERT_TRUE(resting.IsSleeping());
+    ASSERT_FALSE(moving.IsSleeping());
+    auto* placer = h_.Create("Placer").AddComponent<PlaceInUpdate>();
+    placer->target = &resting;
+    placer->to = {-4, 3, 0};
+    StepSeconds(0.5);
+    EXPECT_NEAR(resting.position().x, -4.0f, 1e-3f);
+    EXPECT_LT(resting.position().y, 2.5f) << "it falls from where it was put";
+    EXPECT_EQ(resting.transform().position(), resting.position());
+}
+
 }  // namespace
 }  // namespace physicstest
