@@ -20,6 +20,17 @@ export function chromiumPath() {
   return null;
 }
 
+// Takes "--name value" options out of argv (changed in place): option(name, fallback) returns the
+// value, or fallback when the option is absent; what is left in argv are the positional words.
+export function takeOptions(argv) {
+  return (name, fallback) => {
+    const i = argv.indexOf(name);
+    if (i < 0) return fallback;
+    const [, value] = argv.splice(i, 2);
+    return value;
+  };
+}
+
 // Starts scripts/serve-web on a free port for dir; resolves to { url, stop }.
 export function serve(dir) {
   return new Promise((resolve, reject) => {

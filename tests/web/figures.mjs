@@ -5,13 +5,10 @@
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { gzipSync } from 'node:zlib';
-import { root, serve, launch, phone, phone540, open, report, waitForReport, touchDrag, scriptPointToCss } from './browser.mjs';
+import { root, serve, launch, phone, phone540, open, report, waitForReport, touchDrag, scriptPointToCss,
+  takeOptions } from './browser.mjs';
 
-const argv = process.argv.slice(2);
-const option = (name, fallback) => {
-  const i = argv.indexOf(name);
-  return i < 0 ? fallback : argv[i + 1];
-};
+const option = takeOptions(process.argv.slice(2));
 const dir = path.resolve(option('--dir', path.join(root, 'build/web/app')));
 const runs = Number(option('--runs', 5));
 const screens = path.resolve(option('--screens', path.join(root, 'docs/screens')));

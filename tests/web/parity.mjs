@@ -11,7 +11,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
 import assert from 'node:assert/strict';
-import { root, serve, launch, phone540, open } from './browser.mjs';
+import { root, serve, launch, phone540, open, takeOptions } from './browser.mjs';
 
 // Levels whose physics state differs in the last bits between the native build (glibc's libm)
 // and the browser's (musl's): a float atan2 or sincos inside Bullet's internal-edge contact
@@ -108,12 +108,7 @@ export async function compareLevels({ browser, url, native, content, names = [],
 
 if (process.argv[1] && path.resolve(process.argv[1]) === fileURLToPath(import.meta.url)) {
   const argv = process.argv.slice(2);
-  const option = (name, fallback) => {
-    const i = argv.indexOf(name);
-    if (i < 0) return fallback;
-    const [, value] = argv.splice(i, 2);
-    return value;
-  };
+  const option = takeOptions(argv);
   const dir = path.resolve(option('--dir', path.join(root, 'build/web/app')));
   const native = option('--native', null);
   const content = path.resolve(option('--content', path.join(root, 'content')));

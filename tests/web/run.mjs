@@ -9,17 +9,12 @@ import assert from 'node:assert/strict';
 import {
   root, serve, launch, phone, phone540, open, report, waitForReport, touchDrag, mouseDrag,
   scriptPointToCss,
-  pixelCounts,
+  pixelCounts, takeOptions,
 } from './browser.mjs';
 import { compareLevels } from './parity.mjs';
 
 const argv = process.argv.slice(2);
-const option = (name, fallback) => {
-  const i = argv.indexOf(name);
-  if (i < 0) return fallback;
-  const [, value] = argv.splice(i, 2);
-  return value;
-};
+const option = takeOptions(argv);
 const dir = path.resolve(option('--dir', path.join(root, 'build/web/app')));
 const native = option('--native', null);
 // The content the native program reads: the one the web build preloaded.
