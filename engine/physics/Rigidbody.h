@@ -73,16 +73,17 @@ public:
     float rollingResistance = 0.0f;
     bool useGravity = true;
     // Moved only by the transform and MovePosition/MoveRotation; pushes dynamic bodies, is
-    // pushed by nothing.
+    // pushed by nothing. Left unmoved for two seconds it sleeps; a move wakes it and what it
+    // touches.
     bool isKinematic = false;
     RigidbodyInterpolation interpolation = RigidbodyInterpolation::None;
     RigidbodyConstraints constraints = RigidbodyConstraints::None;
 
-    // World metres per second at the centre of mass. Setting it wakes the body; frozen axes
-    // stay zero.
+    // World metres per second at the centre of mass. Setting another velocity than the body
+    // has wakes it (setting a sleeper's zero does not); frozen axes stay zero.
     Vector3 velocity() const;
     void SetVelocity(Vector3 velocity);
-    // World radians per second about each axis.
+    // World radians per second about each axis; set, it wakes the body as velocity does.
     Vector3 angularVelocity() const;
     void SetAngularVelocity(Vector3 angularVelocity);
 

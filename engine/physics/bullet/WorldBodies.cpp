@@ -276,7 +276,10 @@ void PhysicsWorld::Impl::RebuildBody(BodyRecord& b) {
     orderDirty = true;
     ApplyMotion(b, true);
     if (b.kinematic) {
-        body.forceActivationState(DISABLE_DEACTIVATION);
+        // A kinematic body that stays put falls asleep as a dynamic one does (and stops waking
+        // what it touches every step); SyncBodies wakes it when it is moved.
+        body.forceActivationState(ACTIVE_TAG);
+        body.activate(true);
         body.setLinearVelocity(btVector3(0, 0, 0));
         body.setAngularVelocity(btVector3(0, 0, 0));
     } else {
@@ -293,6 +296,8 @@ void PhysicsWorld::Impl::RebuildBody(BodyRecord& b) {
     b.everInWorld = true;
     b.seenPos = t.position();
     b.seenRot = t.rotation();
+    b.placedPos = b.seenPos;
+    b.placedRot = b.seenRot;
     b.prevPos = b.currPos = b.seenPos;
     b.prevRot = b.currRot = b.seenRot;
     for (ColliderRecord* c : b.triggers) {
@@ -318,8 +323,8 @@ void PhysicsWorld::Impl::DetectBodyChanges() {
 }
 
 // Takes in moves made from outside: a kinematic body goes where its transform (or its
-// MovePosition) says each step; a dynamic body is placed anew only when its transform was moved
-// or a move is pending.
+// MovePosition) says, and is woken, when that differs from where it was put last; a dynamic body
+// is placed anew only when its transform was moved or a move is pending.
 void PhysicsWorld::Impl::SyncBodies(bool consumeMoves, bool transformsMoved) {
     for (auto& bp : bodies) {
         BodyRecord& b = *bp;
@@ -332,7 +337,13 @@ void PhysicsWorld::Impl::SyncBodies(bool consumeMoves, bool transformsMoved) {
         if (b.kinematic) {
             const Vector3 tp = b.hasMovePos ? b.movePos : p;
             const Quaternion tq = b.hasMoveRot ? b.moveRot : q;
-            body.setWorldTransform(Pose(tp, tq) * b.com);
+            if (!(tp == b.placedPos) || !(tq == b.placedRot)) {
+                // Awake, it moves what it touches and wakes it (Bullet's islands).
+                body.setWorldTransform(Pose(tp, tq) * b.com);
+                body.activate(true);
+                b.placedPos = tp;
+                b.placedRot = tq;
+            }
             if (consumeMoves) {
                 b.writeMove = b.hasMovePos || b.hasMoveRot;
                 b.hasMovePos = b.hasMoveRot = false;

@@ -25,7 +25,10 @@ void PhysicsWorld::SetBodyVelocity(Rigidbody& rb, Vector3 v) {
         return;
     }
     if (b->kinematic) return;
-    b->body->setLinearVelocity(ToBt(v) * b->body->getLinearFactor());
+    const btVector3 velocity = ToBt(v) * b->body->getLinearFactor();
+    // The velocity it has already (a sleeper's is zero) changes nothing and wakes nothing.
+    if (velocity == b->body->getLinearVelocity()) return;
+    b->body->setLinearVelocity(velocity);
     b->body->activate(true);
 }
 
@@ -41,7 +44,9 @@ void PhysicsWorld::SetBodyAngularVelocity(Rigidbody& rb, Vector3 w) {
         return;
     }
     if (b->kinematic) return;
-    b->body->setAngularVelocity(ToBt(w) * b->body->getAngularFactor());
+    const btVector3 spin = ToBt(w) * b->body->getAngularFactor();
+    if (spin == b->body->getAngularVelocity()) return;
+    b->body->setAngularVelocity(spin);
     b->body->activate(true);
 }
 

@@ -153,6 +153,9 @@ struct BodyRecord {
     // Transform pose last written or read, to tell a move from outside.
     Vector3 seenPos;
     Quaternion seenRot;
+    // Object pose a kinematic body was last put at in Bullet.
+    Vector3 placedPos;
+    Quaternion placedRot;
     // Object poses after the last two steps, for interpolation.
     Vector3 prevPos, currPos;
     Quaternion prevRot, currRot;

@@ -1,6 +1,7 @@
 // Rigid bodies: forces, explosions, kinematic pushes, constraints, scale, interpolation and what
 // a body does while its object is inactive.
 #include <cmath>
+#include <string>
 
 #include "engine/core/Ref.h"
 #include "engine/core/Time.h"
@@ -139,6 +140,52 @@ INSTANTIATE_TEST_SUITE_P(Slopes, PhysicsBodyRolling,
                                            RollCase{2.0f, 0.0f, true},      // rolls freely
                                            RollCase{10.0f, 0.02f, true},    // too steep to hold
                                            RollCase{0.0f, 0.02f, false}));  // level ground
+
+// A kinematic platform left alone falls asleep with the ball resting on it; a move of the
+// platform, by MovePosition or by its transform, wakes both.
+class PhysicsKinematicSleep : public PhysicsTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(PhysicsKinematicSleep, AnUnmovedPlatformSleepsAndAMoveWakesItAndWhatItCarries) {
+    engine::BoxCollider& box = Box({0, -0.5f, 0}, {6, 1, 4}, 0, false, "Platform");
+    auto* platform = box.gameObject().AddComponent<Rigidbody>();
+    platform->isKinematic = true;
+    Rigidbody& ball = Ball({0, 0.5f, 0});
+    // Two seconds for the platform, two more for the ball it kept awake until then.
+    StepSeconds(4.5);
+    ASSERT_TRUE(platform->IsSleeping());
+    ASSERT_TRUE(ball.IsSleeping());
+    if (GetParam()) {
+        platform->MovePosition({0, -0.4f, 0});
+    } else {
+        box.transform().SetPosition({0, -0.4f, 0});
+    }
+    StepFixed(1);
+    EXPECT_FALSE(platform->IsSleeping());
+    EXPECT_FALSE(ball.IsSleeping());
+    StepSeconds(3.0);
+    EXPECT_TRUE(platform->IsSleeping());
+    EXPECT_NEAR(ball.position().y, 0.6f, 0.02f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Moves, PhysicsKinematicSleep, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& p) {
+                             return std::string(p.param ? "MovePosition" : "Transform");
+                         });
+
+TEST_F(PhysicsBody, SettingTheVelocityABodyHasWakesNothing) {
+    Box({0, -0.5f, 0}, {30, 1, 4});
+    Rigidbody& ball = Ball({0, 0.5f, 0});
+    StepSeconds(3.0);
+    ASSERT_TRUE(ball.IsSleeping());
+    for (int i = 0; i < 10; ++i) {
+        ball.SetVelocity({0, 0, 0});
+        ball.SetAngularVelocity({0, 0, 0});
+        StepFixed(1);
+    }
+    EXPECT_TRUE(ball.IsSleeping());
+    ball.SetVelocity({1, 0, 0});
+    EXPECT_FALSE(ball.IsSleeping());
+}
 
 struct ScaleCase {
     const char* shape;
