@@ -23,11 +23,11 @@ engine::RectTransform& AddRect(engine::GameObject& parent, const std::string& na
                                const UiRect& r) {
     engine::GameObject* go = engine::GameObject::Create(name, &parent.transform());
     auto* rt = go->AddComponent<engine::RectTransform>();
-    rt->anchorMin = r.anchorMin;
-    rt->anchorMax = r.anchorMax;
-    rt->pivot = r.pivot;
-    rt->anchoredPosition = r.position;
-    rt->sizeDelta = r.size;
+    rt->SetAnchorMin(r.anchorMin);
+    rt->SetAnchorMax(r.anchorMax);
+    rt->SetPivot(r.pivot);
+    rt->SetAnchoredPosition(r.position);
+    rt->SetSizeDelta(r.size);
     return *rt;
 }
 

@@ -104,6 +104,8 @@ void GameObject::RefreshActivation() {
         return;
     }
     activeInHierarchy_ = now;
+    // A layout skips inactive objects: one that wakes up must be laid out.
+    if (now && transform_->laidOut()) Transform::InvalidateLayout();
     // Hooks may destroy or re-parent things: walk by liveness-checked handles.
     std::vector<Ref<Component>> comps;
     comps.reserve(components_.size());

@@ -191,6 +191,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     const Vector3 worldPos = position();
     const Quaternion worldRot = rotation();
     const Vector3 worldScale = lossyScale();
+    if (laidOut_) ++layoutStamp_;
 
     std::unique_ptr<GameObject> owned;
     if (parent_ != nullptr) {
@@ -230,6 +231,7 @@ void Transform::InternalAdoptChild(std::unique_ptr<GameObject> child, std::size_
     raw->transform().parent_ = this;
     ++changeStamp_;
     ++hierarchyStamp_;
+    if (laidOut_ || raw->transform().laidOut_) ++layoutStamp_;
     // A subtree follows its new parent into the parent's scene.
     std::vector<GameObject*> stack{raw};
     while (!stack.empty()) {
@@ -252,6 +254,7 @@ std::unique_ptr<GameObject> Transform::InternalReleaseChild(GameObject& child) {
             out->transform().parent_ = nullptr;
             ++changeStamp_;
             ++hierarchyStamp_;
+            if (laidOut_ || out->transform().laidOut_) ++layoutStamp_;
             Passes::MarkDirty();
             return out;
         }

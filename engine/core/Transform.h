@@ -31,6 +31,7 @@ public:
     }
     Vector3 localScale() const { return localScale_; }
     void SetLocalScale(Vector3 s) {
+        if (laidOut_ && !(s == localScale_)) ++layoutStamp_;
         localScale_ = s;
         ++changeStamp_;
     }
@@ -95,6 +96,16 @@ public:
     // every parent chain is as it was.
     static std::uint64_t hierarchyStamp() { return hierarchyStamp_; }
 
+    // Grows with every change an interface layout reads: the local scale, children, parent or
+    // activation of a transform the layout has marked (MarkLaidOut), and whatever the layout's own
+    // types report through InvalidateLayout. A layout that sees the value it saw last may keep
+    // its results. Poses of unmarked transforms (bodies, effects) leave it alone.
+    static std::uint64_t layoutStamp() { return layoutStamp_; }
+    static void InvalidateLayout() { ++layoutStamp_; }
+    // Called by a layout on every object it reads (including an inactive one it skips).
+    void MarkLaidOut() const { laidOut_ = true; }
+    bool laidOut() const { return laidOut_; }
+
     // Engine internals: ownership of child objects.
     void InternalAdoptChild(std::unique_ptr<GameObject> child, std::size_t index);
     std::unique_ptr<GameObject> InternalReleaseChild(GameObject& child);
@@ -111,8 +122,10 @@ private:
     mutable Quaternion worldRotation_;
     mutable std::uint64_t worldStamp_ = ~std::uint64_t{0};
     mutable std::uint64_t worldRotationStamp_ = ~std::uint64_t{0};
+    mutable bool laidOut_ = false;
     static inline std::uint64_t changeStamp_ = 0;
     static inline std::uint64_t hierarchyStamp_ = 0;
+    static inline std::uint64_t layoutStamp_ = 0;
 };
 
 }  // namespace engine

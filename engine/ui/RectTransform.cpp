@@ -4,33 +4,51 @@
 
 namespace engine {
 
+// A rect made or removed changes what its parent's children lay out against.
+RectTransform::RectTransform() {
+    Transform::InvalidateLayout();
+}
+
+RectTransform::~RectTransform() {
+    Transform::InvalidateLayout();
+}
+
+void RectTransform::Assign(Vector2& field, Vector2 value) {
+    if (field == value) return;
+    field = value;
+    Transform::InvalidateLayout();
+}
+
 Vector2 RectTransform::offsetMin() const {
-    return {anchoredPosition.x - sizeDelta.x * pivot.x, anchoredPosition.y - sizeDelta.y * pivot.y};
+    return {anchoredPosition_.x - sizeDelta_.x * pivot_.x,
+            anchoredPosition_.y - sizeDelta_.y * pivot_.y};
 }
 
 Vector2 RectTransform::offsetMax() const {
-    return {anchoredPosition.x + sizeDelta.x * (1.0f - pivot.x),
-            anchoredPosition.y + sizeDelta.y * (1.0f - pivot.y)};
+    return {anchoredPosition_.x + sizeDelta_.x * (1.0f - pivot_.x),
+            anchoredPosition_.y + sizeDelta_.y * (1.0f - pivot_.y)};
 }
 
 void RectTransform::SetOffsetMin(Vector2 value) {
     const Vector2 max = offsetMax();
-    sizeDelta = {max.x - value.x, max.y - value.y};
-    anchoredPosition = {value.x + sizeDelta.x * pivot.x, value.y + sizeDelta.y * pivot.y};
+    const Vector2 size{max.x - value.x, max.y - value.y};
+    SetSizeDelta(size);
+    SetAnchoredPosition({value.x + size.x * pivot_.x, value.y + size.y * pivot_.y});
 }
 
 void RectTransform::SetOffsetMax(Vector2 value) {
     const Vector2 min = offsetMin();
-    sizeDelta = {value.x - min.x, value.y - min.y};
-    anchoredPosition = {min.x + sizeDelta.x * pivot.x, min.y + sizeDelta.y * pivot.y};
+    const Vector2 size{value.x - min.x, value.y - min.y};
+    SetSizeDelta(size);
+    SetAnchoredPosition({min.x + size.x * pivot_.x, min.y + size.y * pivot_.y});
 }
 
 void RectTransform::Stretch() {
-    anchorMin = {0.0f, 0.0f};
-    anchorMax = {1.0f, 1.0f};
-    pivot = {0.5f, 0.5f};
-    anchoredPosition = {0.0f, 0.0f};
-    sizeDelta = {0.0f, 0.0f};
+    SetAnchorMin({0.0f, 0.0f});
+    SetAnchorMax({1.0f, 1.0f});
+    SetPivot({0.5f, 0.5f});
+    SetAnchoredPosition({0.0f, 0.0f});
+    SetSizeDelta({0.0f, 0.0f});
 }
 
 void RectTransform::GetWorldCorners(Vector2 corners[4]) const {
@@ -63,34 +81,43 @@ Vector2 RectTransform::LocalToSurface(Vector2 local) const {
 }
 
 void RectTransform::Layout(const Rect& parent, Vector2 parentOffset, Vector2 parentScale) {
-    const float ax0 = parent.x + anchorMin.x * parent.width;
-    const float ay0 = parent.y + anchorMin.y * parent.height;
-    const float ax1 = parent.x + anchorMax.x * parent.width;
-    const float ay1 = parent.y + anchorMax.y * parent.height;
-    const float w = (ax1 - ax0) + sizeDelta.x;
-    const float h = (ay1 - ay0) + sizeDelta.y;
-    rect_ = {-pivot.x * w, -pivot.y * h, w, h};
+    const float ax0 = parent.x + anchorMin_.x * parent.width;
+    const float ay0 = parent.y + anchorMin_.y * parent.height;
+    const float ax1 = parent.x + anchorMax_.x * parent.width;
+    const float ay1 = parent.y + anchorMax_.y * parent.height;
+    const float w = (ax1 - ax0) + sizeDelta_.x;
+    const float h = (ay1 - ay0) + sizeDelta_.y;
+    rect_ = {-pivot_.x * w, -pivot_.y * h, w, h};
     // The pivot sits at the anchors' reference point plus the anchored position.
-    const float px = ax0 + (ax1 - ax0) * pivot.x + anchoredPosition.x;
-    const float py = ay0 + (ay1 - ay0) * pivot.y + anchoredPosition.y;
+    const float px = ax0 + (ax1 - ax0) * pivot_.x + anchoredPosition_.x;
+    const float py = ay0 + (ay1 - ay0) * pivot_.y + anchoredPosition_.y;
     const Vector3 s = transform().localScale();
     offset_ = {parentOffset.x + parentScale.x * px, parentOffset.y + parentScale.y * py};
     scale_ = {parentScale.x * s.x, parentScale.y * s.y};
 }
 
 void RectTransform::LayoutRoot(Vector2 size, Vector2 surfaceOrigin, float scale) {
-    rect_ = {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
-    offset_ = {surfaceOrigin.x + pivot.x * size.x * scale,
-               surfaceOrigin.y + pivot.y * size.y * scale};
+    rect_ = {-pivot_.x * size.x, -pivot_.y * size.y, size.x, size.y};
+    offset_ = {surfaceOrigin.x + pivot_.x * size.x * scale,
+               surfaceOrigin.y + pivot_.y * size.y * scale};
     scale_ = {scale, scale};
 }
 
+void RectTransform::InternalCoverScreen(Vector2 size) {
+    anchorMin_ = {0.0f, 0.0f};
+    anchorMax_ = {0.0f, 0.0f};
+    pivot_ = {0.5f, 0.5f};
+    sizeDelta_ = size;
+    anchoredPosition_ = {size.x * 0.5f, size.y * 0.5f};
+}
+
 void RectTransform::Reflect(TypeBuilder<RectTransform>& type) {
-    type.Field("anchorMin", &RectTransform::anchorMin)
-        .Field("anchorMax", &RectTransform::anchorMax)
-        .Field("pivot", &RectTransform::pivot)
-        .Field("anchoredPosition", &RectTransform::anchoredPosition)
-        .Field("sizeDelta", &RectTransform::sizeDelta);
+    // Loading and cloning write a new rect's fields before any layout reads them.
+    type.Field("anchorMin", &RectTransform::anchorMin_)
+        .Field("anchorMax", &RectTransform::anchorMax_)
+        .Field("pivot", &RectTransform::pivot_)
+        .Field("anchoredPosition", &RectTransform::anchoredPosition_)
+        .Field("sizeDelta", &RectTransform::sizeDelta_);
 }
 
 }  // namespace engine

@@ -28,11 +28,22 @@ public:
         }
     };
 
-    Vector2 anchorMin{0.5f, 0.5f};
-    Vector2 anchorMax{0.5f, 0.5f};
-    Vector2 pivot{0.5f, 0.5f};
-    Vector2 anchoredPosition;
-    Vector2 sizeDelta{100.0f, 100.0f};
+    RectTransform();
+    ~RectTransform() override;
+
+    // Anchors (fractions of the parent), pivot (fraction of itself), the pivot's offset from the
+    // anchors and the size beyond them. Every change goes through a setter, which tells the
+    // layout (Transform::InvalidateLayout) when the value differs.
+    Vector2 anchorMin() const { return anchorMin_; }
+    void SetAnchorMin(Vector2 value) { Assign(anchorMin_, value); }
+    Vector2 anchorMax() const { return anchorMax_; }
+    void SetAnchorMax(Vector2 value) { Assign(anchorMax_, value); }
+    Vector2 pivot() const { return pivot_; }
+    void SetPivot(Vector2 value) { Assign(pivot_, value); }
+    Vector2 anchoredPosition() const { return anchoredPosition_; }
+    void SetAnchoredPosition(Vector2 value) { Assign(anchoredPosition_, value); }
+    Vector2 sizeDelta() const { return sizeDelta_; }
+    void SetSizeDelta(Vector2 value) { Assign(sizeDelta_, value); }
 
     // Lower-left corner's offset from the lower-left anchor, and upper-right corner's from the
     // upper-right anchor; setting them changes anchoredPosition and sizeDelta.
@@ -61,11 +72,21 @@ public:
     void Layout(const Rect& parentRect, Vector2 parentOffset, Vector2 parentScale);
     // Layout of a root: a rect of size (canvas units) with surface scale and offset.
     void LayoutRoot(Vector2 size, Vector2 surfaceOrigin, float scale);
+    // Layout internals: a screen canvas's root covers the screen; the canvas sets its fields
+    // while it lays out, which is no change for the layout to answer.
+    void InternalCoverScreen(Vector2 size);
     Vector2 surfaceOffset() const { return offset_; }
 
     static void Reflect(TypeBuilder<RectTransform>& type);
 
 private:
+    void Assign(Vector2& field, Vector2 value);
+
+    Vector2 anchorMin_{0.5f, 0.5f};
+    Vector2 anchorMax_{0.5f, 0.5f};
+    Vector2 pivot_{0.5f, 0.5f};
+    Vector2 anchoredPosition_;
+    Vector2 sizeDelta_{100.0f, 100.0f};
     Rect rect_;
     // Surface = offset_ + scale_ * local.
     Vector2 offset_;

@@ -30,6 +30,8 @@ void UiModule::Shutdown() {
 }
 
 void UiModule::Build(UiGeometry& geometry, std::vector<UiDrawOrder::Entry>& order) {
+    // Nothing to do unless something changed since the render step's layout.
+    Canvas::ForceUpdateCanvases();
     geometry.Clear();
     geometry.SetWhiteTexel(GlyphAtlas::Get().whiteUv());
     UiDrawOrder::Collect(order);

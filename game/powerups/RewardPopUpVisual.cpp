@@ -56,7 +56,7 @@ engine::Routine RewardPopUpVisual::Animate(engine::Ref<engine::RectTransform> ta
     const engine::Vector2 startSurface =
         rect != nullptr ? rect->worldRect().center() : engine::Vector2();
     const engine::Vector2 startAnchored =
-        rect != nullptr ? rect->anchoredPosition : engine::Vector2();
+        rect != nullptr ? rect->anchoredPosition() : engine::Vector2();
     const engine::Vector2 scale = rect != nullptr ? rect->surfaceScale() : engine::Vector2(1, 1);
     float elapsed = 0.0f;
     do {
@@ -65,9 +65,9 @@ engine::Routine RewardPopUpVisual::Animate(engine::Ref<engine::RectTransform> ta
         if (const engine::RectTransform* end = target.get(); end != nullptr && place != nullptr) {
             const float k = std::min(elapsed * 2.0f, 1.0f);
             const engine::Vector2 travel = (end->worldRect().center() - startSurface) * k;
-            place->anchoredPosition =
+            place->SetAnchoredPosition(
                 startAnchored + engine::Vector2(scale.x != 0.0f ? travel.x / scale.x : 0.0f,
-                                                scale.y != 0.0f ? travel.y / scale.y : 0.0f);
+                                                scale.y != 0.0f ? travel.y / scale.y : 0.0f));
         }
         co_await engine::NextFrame();
     } while (elapsed < kFlightSeconds);

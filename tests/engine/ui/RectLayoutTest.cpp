@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "engine/content/Instantiate.h"
 #include "engine/core/Screen.h"
 #include "engine/ui/CanvasScaler.h"
 #include "testing/EngineHarness.h"
@@ -118,6 +121,167 @@ TEST(RectLayoutTest, OffsetsAndSizeDeltaDescribeTheSameRect) {
     engine::Canvas::ForceUpdateCanvases();
     // Left edge and bottom stay where they were; the rect now ends at the anchors.
     ExpectRect(rt, 270 + 10, 960 - 85, 540 - 10, 85, "after SetOffsetMax");
+}
+
+// A canvas on a 1080 x 1920 screen (one pixel per unit), a panel at its centre, a probe inside
+// the panel and a spare rect elsewhere, laid out by a first frame.
+struct LaidOutScreen {
+    testkit::EngineHarness harness;
+    engine::Canvas* canvas = nullptr;
+    RectTransform* panel = nullptr;
+    RectTransform* probe = nullptr;
+    RectTransform* spare = nullptr;
+
+    LaidOutScreen() {
+        harness.EmptyScene();
+        engine::Screen::SetSize(1080, 1920);
+        canvas = &testkit::MakeCanvas("Canvas");
+        panel = &testkit::AddRect(canvas->gameObject(), "Panel", testkit::Centered({}, {400, 200}));
+        probe = &testkit::AddRect(panel->gameObject(), "Probe", testkit::Centered({}, {100, 50}));
+        spare = &testkit::AddRect(canvas->gameObject(), "Spare",
+                                  testkit::Centered({-300, 500}, {100, 100}));
+        harness.Step(1);
+    }
+};
+
+TEST(RectLayoutTest, AChangeAfterALaidOutFrameShowsOnTheNextFrame) {
+    struct Case {
+        const char* what;
+        // Makes the change and returns the rect to look at.
+        std::function<RectTransform*(LaidOutScreen&)> change;
+        float x, y, w, h;
+    };
+    const Case cases[] = {
+        {"anchored position",
+         [](LaidOutScreen& s) {
+             s.probe->SetAnchoredPosition({100, 0});
+             return s.probe;
+         },
+         590, 935, 100, 50},
+        {"size",
+         [](LaidOutScreen& s) {
+             s.probe->SetSizeDelta({200, 50});
+             return s.probe;
+         },
+         440, 935, 200, 50},
+        {"anchors to the panel's top-right corner",
+         [](LaidOutScreen& s) {
+             s.probe->SetAnchorMin({1, 1});
+             s.probe->SetAnchorMax({1, 1});
+             return s.probe;
+         },
+         690, 1035, 100, 50},
+        {"pivot",
+         [](LaidOutScreen& s) {
+             s.probe->SetPivot({0, 0});
+             return s.probe;
+         },
+         540, 960, 100, 50},
+        {"offsets of the parent",
+         [](LaidOutScreen& s) {
+             s.panel->SetOffsetMax(s.panel->offsetMax() + Vector2{200, 0});
+             return s.probe;
+         },
+         590, 935, 100, 50},
+        {"the parent's local scale",
+         [](LaidOutScreen& s) {
+             s.panel->transform().SetLocalScale({2, 2, 1});
+             return s.probe;
+         },
+         440, 910, 200, 100},
+        {"a new parent",
+         [](LaidOutScreen& s) {
+             s.probe->transform().SetParent(&s.spare->transform(), false);
+             return s.probe;
+         },
+         190, 1435, 100, 50},
+        {"a rect added to a laid-out panel",
+         [](LaidOutScreen& s) {
+             return &testkit::AddRect(s.panel->gameObject(), "New",
+                                      testkit::Centered({0, 50}, {100, 50}));
+         },
+         490, 985, 100, 50},
+        {"a copy made into another rect",
+         [](LaidOutScreen& s) {
+             engine::GameObject* copy =
+                 engine::Instantiate(s.probe->gameObject(), &s.spare->transform());
+             return copy->GetComponent<RectTransform>();
+         },
+         190, 1435, 100, 50},
+        {"the screen's size",
+         [](LaidOutScreen& s) {
+             engine::Screen::SetSize(540, 960);
+             return s.probe;
+         },
+         245, 467.5f, 50, 25},
+        {"the scaler's mode",
+         [](LaidOutScreen& s) {
+             auto* scaler = s.canvas->GetComponent<engine::CanvasScaler>();
+             scaler->uiScaleMode = engine::CanvasScaler::ScaleMode::ConstantPixelSize;
+             scaler->scaleFactor = 2;
+             return s.probe;
+         },
+         440, 910, 200, 100},
+        {"a panel woken after the screen changed while it slept",
+         [](LaidOutScreen& s) {
+             s.panel->gameObject().SetActive(false);
+             s.harness.Step(1);
+             engine::Screen::SetSize(540, 960);
+             s.harness.Step(1);
+             s.panel->gameObject().SetActive(true);
+             return s.probe;
+         },
+         245, 467.5f, 50, 25},
+        {"a probe woken under a panel that moved while it slept",
+         [](LaidOutScreen& s) {
+             s.probe->gameObject().SetActive(false);
+             s.harness.Step(1);
+             s.panel->SetAnchoredPosition({0, -100});
+             s.harness.Step(1);
+             s.probe->gameObject().SetActive(true);
+             return s.probe;
+         },
+         490, 835, 100, 50},
+        {"a canvas enabled after the screen changed",
+         [](LaidOutScreen& s) {
+             s.canvas->SetEnabled(false);
+             s.harness.Step(1);
+             engine::Screen::SetSize(540, 960);
+             s.harness.Step(1);
+             s.canvas->SetEnabled(true);
+             return s.probe;
+         },
+         245, 467.5f, 50, 25},
+    };
+    for (const Case& c : cases) {
+        LaidOutScreen screen;
+        ExpectRect(*screen.probe, 490, 935, 100, 50, "first frame");
+        RectTransform* look = c.change(screen);
+        screen.harness.Step(1);
+        ASSERT_NE(look, nullptr) << c.what;
+        ExpectRect(*look, c.x, c.y, c.w, c.h, c.what);
+    }
+}
+
+TEST(RectLayoutTest, FramesThatChangeNothingTheLayoutReadsLayOutNothing) {
+    LaidOutScreen screen;
+    const std::uint64_t before = engine::Canvas::layoutCount();
+    // A body made and moved outside the canvas, a rect turned, values written again: none of
+    // them moves a rect.
+    engine::GameObject& body = screen.harness.Create("Body");
+    body.transform().SetLocalPosition({1, 2, 3});
+    body.transform().SetLocalScale({2, 2, 2});
+    screen.probe->transform().SetLocalEulerAngles({0, 0, 30});
+    screen.probe->SetAnchoredPosition(screen.probe->anchoredPosition());
+    screen.panel->transform().SetLocalScale(screen.panel->transform().localScale());
+    screen.harness.Step(3);
+    EXPECT_EQ(engine::Canvas::layoutCount(), before);
+    // Many changes in one frame cost one layout.
+    screen.probe->SetAnchoredPosition({10, 0});
+    screen.probe->SetSizeDelta({20, 20});
+    screen.panel->transform().SetLocalScale({2, 2, 1});
+    screen.harness.Step(3);
+    EXPECT_EQ(engine::Canvas::layoutCount(), before + 1);
 }
 
 }  // namespace

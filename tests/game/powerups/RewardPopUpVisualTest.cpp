@@ -46,7 +46,7 @@ protected:
     ~RewardFlightTest() override { engine::Time::SetTimeScale(1.0f); }
 
     Vector2 Position() const {
-        return image->GetComponent<engine::RectTransform>()->anchoredPosition;
+        return image->GetComponent<engine::RectTransform>()->anchoredPosition();
     }
 
     testkit::Harness harness;
