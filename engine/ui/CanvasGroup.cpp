@@ -13,10 +13,10 @@ CanvasGroup::Effect CanvasGroup::EffectOn(const GameObject& object) {
         for (const auto& c : go->components()) {
             auto* g = ComponentCast<CanvasGroup>(c.get());
             if (g == nullptr || !g->enabled()) continue;
-            e.alpha *= std::clamp(g->alpha, 0.0f, 1.0f);
-            e.interactable = e.interactable && g->interactable;
-            e.blocksRaycasts = e.blocksRaycasts && g->blocksRaycasts;
-            if (g->ignoreParentGroups) stop = true;
+            e.alpha *= std::clamp(g->alpha_, 0.0f, 1.0f);
+            e.interactable = e.interactable && g->interactable_;
+            e.blocksRaycasts = e.blocksRaycasts && g->blocksRaycasts_;
+            if (g->ignoreParentGroups_) stop = true;
         }
         if (stop) break;
     }
@@ -24,10 +24,11 @@ CanvasGroup::Effect CanvasGroup::EffectOn(const GameObject& object) {
 }
 
 void CanvasGroup::Reflect(TypeBuilder<CanvasGroup>& type) {
-    type.Field("alpha", &CanvasGroup::alpha)
-        .Field("interactable", &CanvasGroup::interactable)
-        .Field("blocksRaycasts", &CanvasGroup::blocksRaycasts)
-        .Field("ignoreParentGroups", &CanvasGroup::ignoreParentGroups);
+    // Loading and cloning write a new group's fields; its OnEnable tells the readers.
+    type.Field("alpha", &CanvasGroup::alpha_)
+        .Field("interactable", &CanvasGroup::interactable_)
+        .Field("blocksRaycasts", &CanvasGroup::blocksRaycasts_)
+        .Field("ignoreParentGroups", &CanvasGroup::ignoreParentGroups_);
 }
 
 }  // namespace engine

@@ -21,8 +21,21 @@ Color Scaled(Color c, float m) {
 
 }  // namespace
 
+bool Selectable::GroupsAllow() const {
+    // The walk up through every ancestor's components runs only after a group or the
+    // hierarchy changed, not every frame.
+    const std::uint64_t groups = CanvasGroup::changeStamp();
+    const std::uint64_t hierarchy = Transform::hierarchyStamp();
+    if (groups != groupStamp_ || hierarchy != hierarchyStamp_) {
+        groupsAllow_ = CanvasGroup::EffectOn(gameObject()).interactable;
+        groupStamp_ = groups;
+        hierarchyStamp_ = hierarchy;
+    }
+    return groupsAllow_;
+}
+
 bool Selectable::IsInteractable() const {
-    return interactable && CanvasGroup::EffectOn(gameObject()).interactable;
+    return interactable && GroupsAllow();
 }
 
 const std::vector<Selectable*>& Selectable::allSelectables() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/Color.h"
@@ -47,7 +48,13 @@ public:
     static void Reflect(TypeBuilder<Selectable>& type);
 
 private:
+    // Whether the canvas groups above allow interaction, as of the stamps beside it.
+    bool GroupsAllow() const;
+
     bool pressed_ = false;
+    mutable bool groupsAllow_ = true;
+    mutable std::uint64_t groupStamp_ = ~std::uint64_t{0};
+    mutable std::uint64_t hierarchyStamp_ = ~std::uint64_t{0};
 };
 
 }  // namespace engine

@@ -35,9 +35,9 @@ void Visit(Walk& w, const GameObject& go, Canvas* group, GraphicRaycaster* rayca
             if (canvas == w.root || canvas->overrideSorting) group = canvas;
             if (auto* rc = go.GetComponent<GraphicRaycaster>()) raycaster = rc;
         } else if (auto* g = ComponentCast<CanvasGroup>(component); g != nullptr && g->enabled()) {
-            const float a = std::clamp(g->alpha, 0.0f, 1.0f);
-            alpha = g->ignoreParentGroups ? a : alpha * a;
-            blocks = g->ignoreParentGroups ? g->blocksRaycasts : blocks && g->blocksRaycasts;
+            const float a = std::clamp(g->alpha(), 0.0f, 1.0f);
+            alpha = g->ignoreParentGroups() ? a : alpha * a;
+            blocks = g->ignoreParentGroups() ? g->blocksRaycasts() : blocks && g->blocksRaycasts();
         }
     }
     for (std::size_t i = 0; i < count; ++i) {

@@ -31,9 +31,9 @@ void RecoveredResultPanel::Prepare() {
         particles.emplace_back(p);
 
     engine::CanvasGroup* cg = group.get();
-    cg->alpha = 0.0f;
-    cg->interactable = false;
-    cg->blocksRaycasts = false;
+    cg->SetAlpha(0.0f);
+    cg->SetInteractable(false);
+    cg->SetBlocksRaycasts(false);
     go.SetActive(true);
     for (const auto& ref : animators) {
         if (engine::Animator* a = ref.get()) {
@@ -58,9 +58,9 @@ void RecoveredResultPanel::Show(bool value) {
     if (engine::Canvas* c = surface.get()) c->SetEnabled(value);
     if (engine::GraphicRaycaster* r = raycaster.get()) r->SetEnabled(value);
     if (engine::CanvasGroup* g = group.get()) {
-        g->alpha = value ? 1.0f : 0.0f;
-        g->interactable = value;
-        g->blocksRaycasts = value;
+        g->SetAlpha(value ? 1.0f : 0.0f);
+        g->SetInteractable(value);
+        g->SetBlocksRaycasts(value);
     }
     for (const auto& ref : animators) {
         engine::Animator* a = ref.get();

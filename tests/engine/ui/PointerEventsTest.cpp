@@ -86,13 +86,13 @@ TEST_F(PointerEventsTest, CanvasGroupsStopRaysAndInteraction) {
     int clicks = 0;
     button.onClick.AddListener([&] { ++clicks; });
 
-    group->blocksRaycasts = false;
+    group->SetBlocksRaycasts(false);
     EXPECT_TRUE(HitsAt({540, 960}).empty());
     Drag({{540, 960}});
     EXPECT_EQ(clicks, 0);
 
-    group->blocksRaycasts = true;
-    group->interactable = false;
+    group->SetBlocksRaycasts(true);
+    group->SetInteractable(false);
     EXPECT_EQ(HitsAt({540, 960}), std::vector<std::string>{"Button"});
     EXPECT_FALSE(button.IsInteractable());
     Drag({{540, 960}});
@@ -100,14 +100,23 @@ TEST_F(PointerEventsTest, CanvasGroupsStopRaysAndInteraction) {
     // A group that ignores its parents decides alone.
     engine::RectTransform& inner = testkit::AddRect(panel.gameObject(), "Inner");
     auto* own = inner.gameObject().AddComponent<engine::CanvasGroup>();
-    own->ignoreParentGroups = true;
+    own->SetIgnoreParentGroups(true);
     engine::Button& free =
         testkit::AddButton(inner.gameObject(), "Free", testkit::Centered({0, 200}, {100, 100}));
     EXPECT_TRUE(free.IsInteractable());
 
-    group->interactable = true;
+    group->SetInteractable(true);
     Drag({{540, 960}});
     EXPECT_EQ(clicks, 1);
+    // The answer follows the group's own switch and the button's place in the hierarchy.
+    group->SetInteractable(false);
+    EXPECT_FALSE(button.IsInteractable());
+    group->SetEnabled(false);
+    EXPECT_TRUE(button.IsInteractable());
+    group->SetEnabled(true);
+    EXPECT_FALSE(button.IsInteractable());
+    button.transform().SetParent(&canvas_->transform(), false);
+    EXPECT_TRUE(button.IsInteractable());
 }
 
 TEST_F(PointerEventsTest, AClickNeedsPressAndReleaseOnTheButtonWithinTheDragThreshold) {

@@ -100,11 +100,11 @@ TEST_F(RecoveryUITest, ResultPanelsDrawAboveTheirCanvasAndStayHiddenUntilShown) 
     EXPECT_EQ(panel->surface.get()->sortingOrder, 25);
     EXPECT_TRUE(win->activeSelf()) << "visibility is carried by the canvas, not the object";
     EXPECT_FALSE(panel->surface.get()->enabled());
-    EXPECT_EQ(panel->group.get()->alpha, 0.0f);
+    EXPECT_EQ(panel->group.get()->alpha(), 0.0f);
     panel->Show(true);
     panel->Show(true);
     EXPECT_TRUE(panel->surface.get()->enabled());
-    EXPECT_TRUE(panel->group.get()->blocksRaycasts);
+    EXPECT_TRUE(panel->group.get()->blocksRaycasts());
     // A panel never prepared prepares itself on a hide, and stays hidden.
     engine::GameObject& other = testkit::AddRect(canvas->gameObject(), "Other").gameObject();
     auto* fresh = other.AddComponent<game::RecoveredResultPanel>();
