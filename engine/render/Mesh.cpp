@@ -73,6 +73,19 @@ void Mesh::UpdateVertices(std::size_t first, const Vector3* data, std::size_t co
     Touch(first, first + count);
 }
 
+void Mesh::UpdateVertices(std::size_t first, const Vector3* data, const Vector2* uv,
+                          std::size_t count) {
+    assert(first <= vertices_.size() && count <= vertices_.size() - first &&
+           first + count <= uv_.size() && "UpdateVertices range outside the vertices or uvs");
+    assert(((data != nullptr && uv != nullptr) || count == 0) && "null vertex data");
+    if (first > vertices_.size() || count > vertices_.size() - first) return;
+    if (first + count > uv_.size()) return;
+    if ((data == nullptr || uv == nullptr) && count != 0) return;
+    std::copy(data, data + count, vertices_.begin() + static_cast<std::ptrdiff_t>(first));
+    std::copy(uv, uv + count, uv_.begin() + static_cast<std::ptrdiff_t>(first));
+    Touch(first, first + count);
+}
+
 void Mesh::SetNormals(std::vector<Vector3> normals) {
     normals_ = std::move(normals);
     Touch();

@@ -29,6 +29,10 @@ public:
     // Copies count positions over those from index first on, without allocating; the range
     // must lie inside the vertices. Only that range counts as changed (ChangedVertices).
     void UpdateVertices(std::size_t first, const Vector3* data, std::size_t count);
+    // The same for the positions and the uvs of the range together, as one write; the range
+    // must lie inside both.
+    void UpdateVertices(std::size_t first, const Vector3* data, const Vector2* uv,
+                        std::size_t count);
     const std::vector<Vector3>& normals() const { return normals_; }
     // Empty, or one per vertex.
     void SetNormals(std::vector<Vector3> normals);

@@ -21,6 +21,12 @@ constexpr float kMinCellSize = 0.001f;
 constexpr float kMinScale = 0.0001f;
 constexpr float kMinNormalsInterval = 0.016f;
 constexpr float kSegmentEpsilon = 0.000001f;
+// How far past a dig's rim and its floor's edge the reach is kept, in reach units (a third of
+// the radius each): farther than one cell of the sand's grid for the player's stroke, so that
+// every triangle across a rim or a floor's edge has the reach at all three corners.
+constexpr float kReachBeyond = 0.6f;
+// The mark in a uv's y that its x holds the reach.
+constexpr float kReachMark = -1.0f;
 
 int CellIndex(float value, float origin, float width) {
     const float cell = std::floor((value - origin) / width);
@@ -61,6 +67,10 @@ void PlaneDeformer::Awake() {
     m_Mesh->PrepareNormalUpdates();
     filter->SetSharedMesh(m_Mesh.get());
     m_Verts = m_Mesh->vertices();
+
+    // Undug sand lies beyond every rim.
+    m_Reach.assign(m_Verts.size(), engine::Vector2(-kReachBeyond, kReachMark));
+    m_Mesh->SetUV(m_Reach);
 
     const engine::Bounds bounds = m_Mesh->bounds();
     const engine::Vector3 lo = bounds.min();
@@ -114,15 +124,20 @@ void PlaneDeformer::DeformAlongLine(engine::Vector3 worldStart, engine::Vector3 
     const engine::Vector3 scale = t.lossyScale();
     const float kx = std::max(std::fabs(scale.x), kMinScale);
     const float kz = std::max(std::fabs(scale.z), kMinScale);
-    const float reachX = radius / kx;
-    const float reachZ = radius / kz;
+    // The reach is written a little beyond the radius.
+    const float outer = radius * (1.0f + kReachBeyond / 3.0f);
+    const float reachX = outer / kx;
+    const float reachZ = outer / kz;
 
     const float loX = std::min(start.x, end.x) - reachX;
     const float hiX = std::max(start.x, end.x) + reachX;
     const float loZ = std::min(start.z, end.z) - reachZ;
     const float hiZ = std::max(start.z, end.z) + reachZ;
-    if (hiX < gridOrigin.x || loX > gridOrigin.x + GridSize * cellSize.x) return;
-    if (hiZ < gridOrigin.y || loZ > gridOrigin.y + GridSize * cellSize.y) return;
+    // A dig whose capsule misses the grid does nothing, its reach included.
+    const float missX = (outer - radius) / kx;
+    const float missZ = (outer - radius) / kz;
+    if (hiX - missX < gridOrigin.x || loX + missX > gridOrigin.x + GridSize * cellSize.x) return;
+    if (hiZ - missZ < gridOrigin.y || loZ + missZ > gridOrigin.y + GridSize * cellSize.y) return;
 
     const int x0 = CellX(loX);
     const int x1 = CellX(hiX);
@@ -134,13 +149,14 @@ void PlaneDeformer::DeformAlongLine(engine::Vector3 worldStart, engine::Vector3 
     const float dz = (end.z - start.z) * kz;
     const float lengthSquared = dx * dx + dz * dz;
     const float radiusSquared = radius * radius;
+    const float outerSquared = outer * outer;
 
     for (int cz = z0; cz <= z1; ++cz) {
         for (int cx = x0; cx <= x1; ++cx) {
             for (int i = bucketHeads[static_cast<std::size_t>(GridSize * cz + cx)]; i >= 0;
                  i = nextVertex[static_cast<std::size_t>(i)]) {
-                engine::Vector3& v = m_Verts[static_cast<std::size_t>(i)];
-                if (v.y <= minY) continue;
+                const auto index = static_cast<std::size_t>(i);
+                engine::Vector3& v = m_Verts[index];
                 const float px = (v.x - start.x) * kx;
                 const float pz = (v.z - start.z) * kz;
                 float along = 0.0f;
@@ -150,7 +166,16 @@ void PlaneDeformer::DeformAlongLine(engine::Vector3 worldStart, engine::Vector3 
                 const float ox = px - along * dx;
                 const float oz = pz - along * dz;
                 const float distanceSquared = ox * ox + oz * oz;
-                if (distanceSquared >= radiusSquared) continue;
+                if (distanceSquared >= outerSquared) continue;
+                const float reach = std::min((1.0f - std::sqrt(distanceSquared) / radius) * 3.0f,
+                                             1.0f + kReachBeyond);
+                if (reach > m_Reach[index].x) {
+                    m_Reach[index].x = reach;
+                    if (reachEnd == 0) reachFirst = index;
+                    reachFirst = std::min(reachFirst, index);
+                    reachEnd = std::max(reachEnd, index + 1);
+                }
+                if (v.y <= minY || distanceSquared >= radiusSquared) continue;
                 const float target = DugHeight(distanceSquared, radius, minY);
                 if (!(target < v.y)) continue;
                 v.y = target;
@@ -160,7 +185,6 @@ void PlaneDeformer::DeformAlongLine(engine::Vector3 worldStart, engine::Vector3 
                 dirtyMin.y = std::min(dirtyMin.y, v.z);
                 dirtyMax.x = std::max(dirtyMax.x, v.x);
                 dirtyMax.y = std::max(dirtyMax.y, v.z);
-                const auto index = static_cast<std::size_t>(i);
                 if (dirtyEnd == 0) dirtyFirst = index;
                 dirtyFirst = std::min(dirtyFirst, index);
                 dirtyEnd = std::max(dirtyEnd, index + 1);
@@ -197,12 +221,23 @@ void PlaneDeformer::CreateHoleLine(engine::Vector3 worldStart, engine::Vector3 w
 
 void PlaneDeformer::FlushDigging() {
     if (m_Mesh == nullptr) return;
-    if (verticesDirty) {
-        const std::size_t end = std::min(dirtyEnd, m_Verts.size());
-        const std::size_t first = std::min(dirtyFirst, end);
-        m_Mesh->UpdateVertices(first, m_Verts.data() + first, end - first);
+    if (verticesDirty || reachEnd > 0) {
+        // The heights and the reach go in one write of the rows either changed.
+        std::size_t first = reachEnd > 0 ? reachFirst : dirtyFirst;
+        std::size_t end = reachEnd;
+        if (verticesDirty) {
+            first = std::min(first, dirtyFirst);
+            end = std::max(end, dirtyEnd);
+        }
+        end = std::min(end, m_Verts.size());
+        first = std::min(first, end);
+        m_Mesh->UpdateVertices(first, m_Verts.data() + first, m_Reach.data() + first, end - first);
         dirtyFirst = 0;
         dirtyEnd = 0;
+        reachFirst = 0;
+        reachEnd = 0;
+    }
+    if (verticesDirty) {
         if (engine::MeshCollider* collider = m_MeshCollider.get()) {
             engine::Bounds changed;
             changed.SetMinMax(engine::Vector3(dirtyMin.x, minY, dirtyMin.y),

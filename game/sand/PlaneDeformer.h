@@ -104,6 +104,14 @@ private:
     // The same since the normals were last recomputed.
     engine::Vector2 normalsDirtyMin;
     engine::Vector2 normalsDirtyMax;
+    // Per vertex, how far into the digs it lies, for the sand's shading: x is the reach, 0 at a
+    // dig's rim and 1 where its floor starts, linear in the distance from the stroke and kept
+    // past both ends (negative on undug sand just outside a rim, above 1 on the floor), the
+    // largest over all digs; y is -1, which tells the shader that x holds the reach. The mesh's
+    // uvs are these; [reachFirst, reachEnd) is what changed since the last upload.
+    std::vector<engine::Vector2> m_Reach;
+    std::size_t reachFirst = 0;
+    std::size_t reachEnd = 0;
 };
 
 }  // namespace game

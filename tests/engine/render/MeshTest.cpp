@@ -209,6 +209,14 @@ TEST(MeshTest, ChangedVerticesAreTheUnionOfTheWritesSinceAVersion) {
     EXPECT_EQ(std::make_pair(first, end), std::make_pair(std::size_t{30}, std::size_t{54}));
     ASSERT_TRUE(grid->ChangedVertices(afterFirst, first, end));
     EXPECT_EQ(std::make_pair(first, end), std::make_pair(std::size_t{52}, std::size_t{54}));
+    // Positions and uvs of a range written together are one write of those vertices.
+    const std::uint64_t beforeUv = grid->version();
+    const std::vector<Vector2> uv(3, Vector2(0.25f, -1.0f));
+    grid->UpdateVertices(70, v.data() + 70, uv.data(), uv.size());
+    EXPECT_EQ(grid->version(), beforeUv + 1);
+    ASSERT_TRUE(grid->ChangedVertices(beforeUv, first, end));
+    EXPECT_EQ(std::make_pair(first, end), std::make_pair(std::size_t{70}, std::size_t{73}));
+    EXPECT_EQ(grid->uv()[72].x, 0.25f);
     // Normals recomputed around a move touch the vertices sharing a triangle with it.
     Bounds moved;
     moved.SetMinMax(v[55] - Vector3(0.01f, 0.01f, 0.01f), v[55] + Vector3(0.01f, 0.01f, 0.01f));

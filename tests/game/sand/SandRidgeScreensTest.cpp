@@ -1,11 +1,14 @@
 // Two trenches dug side by side leave a thin ridge of sand between them, drawn through Mesa
 // offscreen as the player sees it: the ridge stays whole along its length and no sliver of
-// sand shows on either floor, for trenches along the grid and across it. With
+// sand shows on either floor, for trenches along the grid and across it. One trench at angles
+// across the grid meets the undug sand along a smooth edge on both walls. With
 // BURROW_SCREENS_DIR set the frames are written there as PNGs. Skips without any GL.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <ostream>
@@ -144,5 +147,103 @@ TEST_P(SandRidge, StaysWholeWithNoSliversOnTheFloors) {
 INSTANTIATE_TEST_SUITE_P(Directions, SandRidge,
                          ::testing::Values(RidgeCase{"level", 0.0f}, RidgeCase{"upright", 90.0f},
                                            RidgeCase{"slanted", 35.0f}));
+
+// Where a screen row first turns from the wall's shade to the sand's, walking from column
+// from by step (1 or -1): the sub-pixel column at which the brightness crosses level, or -1.
+float EdgeInRow(const std::vector<std::uint8_t>& rgba, int row, int from, int step, float level) {
+    const auto bright = [&](int x) {
+        const std::uint8_t* p = &rgba[(static_cast<std::size_t>(row) * kWidth + x) * 4];
+        return 0.3f * p[0] + 0.59f * p[1] + 0.11f * p[2];
+    };
+    for (int x = from; x + step >= 0 && x + step < kWidth; x += step) {
+        const float a = bright(x);
+        const float b = bright(x + step);
+        if (a < level && b >= level) return static_cast<float>(x) + step * (level - a) / (b - a);
+    }
+    return -1.0f;
+}
+
+// How far the points stray from the mean of their neighbours within reach rows either side,
+// the largest, in pixels: teeth one per cell of the grid stray, a straight or gently curved
+// edge does not.
+float LargestStray(const std::vector<float>& cols, int reach) {
+    float most = 0.0f;
+    const int n = static_cast<int>(cols.size());
+    for (int i = reach; i + reach < n; ++i) {
+        float sum = 0.0f;
+        for (int j = i - reach; j <= i + reach; ++j)
+            sum += cols[static_cast<std::size_t>(j)];
+        const float mean = sum / static_cast<float>(2 * reach + 1);
+        most = std::max(most, std::abs(cols[static_cast<std::size_t>(i)] - mean));
+    }
+    return most;
+}
+
+using SandWall = SandRidge;
+
+// One straight trench across the grid: both of its walls meet the undug sand along a straight
+// edge on screen, not in teeth one per cell of the sand's grid.
+TEST_P(SandWall, MeetsTheSandAlongAStraightEdge) {
+    const float a = GetParam().degrees * 3.14159265f / 180.0f;
+    const Vector3 along(std::cos(a), std::sin(a), 0.0f);
+    const float half = 5.0f;
+    level->DeformAlongLine(along * -half, along * half, kDigRadius, 8.0f);
+    harness.Step(2);
+    std::vector<std::uint8_t> rgba;
+    int w = 0;
+    int h = 0;
+    ASSERT_TRUE(renderer->backend()->ReadPixels(rgba, w, h));
+    ASSERT_EQ(w, kWidth);
+    if (const char* dir = std::getenv("BURROW_SCREENS_DIR")) {
+        std::string error;
+        EXPECT_TRUE(engine::Screenshot::WritePng(
+            std::string(dir) + "/sand_wall_" + GetParam().name + ".png", rgba, w, h, error))
+            << error;
+    }
+    // The undug sand's brightness, darkest grain included, from a corner the trench misses.
+    const Vector3 clear = along * 2.0f + Vector3(-along.y, along.x, 0.0f) * 3.5f;
+    const Vector3 cs = engine::Camera::main()->WorldToScreenPoint(clear);
+    const int cx = static_cast<int>(cs.x);
+    const int cy = kHeight - 1 - static_cast<int>(cs.y);
+    float sandLeast = 255.0f;
+    for (int y = cy - 20; y <= cy + 20; ++y) {
+        for (int x = cx - 20; x <= cx + 20; ++x) {
+            const std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * kWidth + x) * 4];
+            sandLeast = std::min(sandLeast, 0.3f * p[0] + 0.59f * p[1] + 0.11f * p[2]);
+        }
+    }
+    const float edgeLevel = sandLeast * 0.9f;
+    // Rows that cross the trench's straight middle, away from its rounded ends.
+    const Vector3 s0 = engine::Camera::main()->WorldToScreenPoint(along * -2.0f);
+    const Vector3 s1 = engine::Camera::main()->WorldToScreenPoint(along * 2.0f);
+    const int top = kHeight - 1 - static_cast<int>(std::max(s0.y, s1.y));
+    const int bottom = kHeight - 1 - static_cast<int>(std::min(s0.y, s1.y));
+    ASSERT_GT(bottom - top, 40) << "the trench runs too flat across the screen for rows";
+    for (const int step : {1, -1}) {
+        std::vector<float> cols;
+        for (int row = top; row <= bottom; ++row) {
+            // The centre line's column in this row.
+            const float y0 = kHeight - 1 - s0.y;
+            const float y1 = kHeight - 1 - s1.y;
+            const float u = (static_cast<float>(row) - y0) / (y1 - y0);
+            const float centre = s0.x + (s1.x - s0.x) * u;
+            const float edge = EdgeInRow(rgba, row, static_cast<int>(centre), step, edgeLevel);
+            if (edge < 0.0f) continue;
+            cols.push_back(edge);
+        }
+        ASSERT_GT(cols.size(), 40u) << "no edge found on the side " << step;
+        const float stray = LargestStray(cols, 12);
+        std::printf("%s side %d: %zu rows, the edge strays at most %.2f px\n", GetParam().name,
+                    step, cols.size(), static_cast<double>(stray));
+        EXPECT_LT(stray, 0.4f) << "the wall's edge is toothed on the side " << step;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Directions, SandWall,
+                         ::testing::Values(RidgeCase{"shallow", 25.0f}, RidgeCase{"slanted", 50.0f},
+                                           RidgeCase{"steep", 70.0f},
+                                           RidgeCase{"steep_back", 112.0f},
+                                           RidgeCase{"slanted_back", 130.0f},
+                                           RidgeCase{"upright_back", 100.0f}));
 
 }  // namespace
