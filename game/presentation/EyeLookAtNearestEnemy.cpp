@@ -85,7 +85,10 @@ void EyeLookAtNearestEnemy::LateUpdate() {
             continue;
         }
         const engine::Vector3 now = t.localPosition();
-        t.SetLocalPosition(now + (goal - now) * k);
+        // A pupil that has arrived stays unwritten: every write moves the transforms' change
+        // stamp and makes every cached world pose be worked out again.
+        const engine::Vector3 next = now + (goal - now) * k;
+        if (!(next == now)) t.SetLocalPosition(next);
     }
 }
 

@@ -14,6 +14,9 @@ public:
 
 private:
     engine::Quaternion initialRotation_ = engine::Quaternion::Identity();
+    // The world rotation the last put-back left.
+    engine::Quaternion placedRotation_ = engine::Quaternion::Identity();
+    bool placed_ = false;
 };
 
 }  // namespace game

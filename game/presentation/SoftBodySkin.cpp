@@ -95,6 +95,20 @@ void SoftBodySkin::Build() {
 void SoftBodySkin::LateUpdate() {
     engine::Transform* centre = core.get();
     if (mesh_ == nullptr || centre == nullptr || nodes.size() < 3) return;
+    // No transform anywhere has moved since the last frame: the ring, and so the mesh, would
+    // come out as they are (the ring's walk through every body's parent chain is the cost).
+    std::size_t live = 0;
+    for (const engine::Ref<engine::Transform>& node : nodes)
+        live += node.get() != nullptr ? 1 : 0;
+    const std::uint64_t stamp = engine::Transform::changeStamp();
+    if (stamp == ringStamp_ && live == ringNodes_ && thickness == ringThickness_ &&
+        squashGain == ringSquashGain_ && bulge == lastBulge_) {
+        return;
+    }
+    ringStamp_ = stamp;
+    ringNodes_ = live;
+    ringThickness_ = thickness;
+    ringSquashGain_ = squashGain;
     // The ring in this object's space, each body pushed out by the skin's thickness.
     const engine::Vector3 c = transform().InverseTransformPoint(centre->position());
     ringPoints_.clear();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -54,6 +55,12 @@ private:
     std::vector<engine::Vector3> lastRing_;
     engine::Vector3 lastCentre_;
     float lastBulge_ = 0.0f;
+    // The transforms' change stamp, the fields and the live ring bodies the ring was last
+    // worked out from: while all hold, it comes out the same.
+    std::uint64_t ringStamp_ = ~std::uint64_t{0};
+    float ringThickness_ = 0.0f;
+    float ringSquashGain_ = 0.0f;
+    std::size_t ringNodes_ = 0;
     std::vector<engine::Vector3> vertices_;
     // Each ring body's distance from the core at rest, in this object's space.
     std::vector<float> restDistances_;
