@@ -30,6 +30,13 @@ PhysicsWorld::Impl::Impl() {
     world.setGravity(gravity);
     gContactAddedCallback = &physics_detail::OnContactAdded;
     physics_detail::SandContactAlgorithm::Install(dispatcher, config, true);
+    // Two spheres meet through Bullet's general convex pair test, which keeps its contacts from
+    // step to step while they stay within reach; its sphere-sphere test makes a new one each
+    // step and none at the first gap, so a pile of balls jostles on for many seconds.
+    dispatcher.registerCollisionCreateFunc(
+        SPHERE_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE,
+        config.getCollisionAlgorithmCreateFunc(CONVEX_HULL_SHAPE_PROXYTYPE,
+                                               CONVEX_HULL_SHAPE_PROXYTYPE));
     ReadMatrix();
     candidates.reserve(64);
 }

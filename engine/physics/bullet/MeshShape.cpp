@@ -240,6 +240,29 @@ void MeshShape::BuildTriangleMesh(const Mesh& mesh) {
     MakeTriangleMeshShape();
 }
 
+namespace {
+
+// A triangle mesh whose bounding box reaches kPad past its triangles. Bullet drops a compound's
+// part from its pair with a mesh at the first gap between their boxes, and a body resting on a
+// face whose normal is an axis sits exactly on the box's side: without the pad its contact is
+// lost whenever the solver leaves it a hair above the face, and it falls for a step, is caught
+// again and never sleeps.
+class PaddedTriangleMesh final : public btBvhTriangleMeshShape {
+public:
+    // Metres: Bullet's contact breaking threshold, within which contacts are kept.
+    static constexpr btScalar kPad = 0.02f;
+
+    using btBvhTriangleMeshShape::btBvhTriangleMeshShape;
+
+    void getAabb(const btTransform& t, btVector3& lo, btVector3& hi) const override {
+        btBvhTriangleMeshShape::getAabb(t, lo, hi);
+        lo -= btVector3(kPad, kPad, kPad);
+        hi += btVector3(kPad, kPad, kPad);
+    }
+};
+
+}  // namespace
+
 void MeshShape::MakeTriangleMeshShape() {
     vertices_.resize(sourceVertices_.size() * 3);
     for (std::size_t i = 0; i < sourceVertices_.size(); ++i) {
@@ -252,7 +275,7 @@ void MeshShape::MakeTriangleMeshShape() {
         static_cast<int>(indices_.size() / 3), indices_.data(), static_cast<int>(3 * sizeof(int)),
         static_cast<int>(sourceVertices_.size()), vertices_.data(),
         static_cast<int>(3 * sizeof(btScalar)));
-    triangleMesh_ = std::make_unique<btBvhTriangleMeshShape>(array_.get(), true, true);
+    triangleMesh_ = std::make_unique<PaddedTriangleMesh>(array_.get(), true, true);
     edges_ = std::make_unique<btTriangleInfoMap>();
     btGenerateInternalEdgeInfo(triangleMesh_.get(), edges_.get());
     origin_ = Vector3::Zero();

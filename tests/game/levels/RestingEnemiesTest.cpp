@@ -18,14 +18,16 @@ namespace {
 // Within this many seconds of the level's start every resting enemy sleeps.
 constexpr float kSleepWithin = 6.0f;
 
-// Levels whose enemies do not sleep yet, and why.
-const std::map<std::string, const char*>& NotYet() {
-    static const std::map<std::string, const char*> levels = {
-        {"Level5", "five enemies piled in one pit: sphere-on-sphere contacts come and go"},
-        {"Level25", "a sharp pit edge gives Enemy1 a contact far deeper than it is and throws it"},
-        {"SandBooster3",
-         "Enemy1 rests on a hurdle block exactly where the bounding boxes stop overlapping, so "
-         "its contact is dropped and found again every second"},
+// Levels that take longer (seconds; 0: not yet asleep at all), and why.
+struct Slower {
+    float seconds;
+    const char* why;
+};
+const std::map<std::string, Slower>& SlowerLevels() {
+    static const std::map<std::string, Slower> levels = {
+        {"Level5", {8.0f, "five enemies piled in one pit settle together"}},
+        {"Level25",
+         {0.0f, "a sharp pit edge gives Enemy1 a contact far deeper than it is and throws it"}},
     };
     return levels;
 }
@@ -44,8 +46,12 @@ std::vector<engine::Rigidbody*> Enemies() {
     return out;
 }
 
-TEST_P(RestingEnemiesTest, EveryEnemyInItsStartHoleSleepsWithinSixSeconds) {
-    if (const auto it = NotYet().find(GetParam()); it != NotYet().end()) GTEST_SKIP() << it->second;
+TEST_P(RestingEnemiesTest, EveryEnemyInItsStartHoleSleepsInTime) {
+    float within = kSleepWithin;
+    if (const auto it = SlowerLevels().find(GetParam()); it != SlowerLevels().end()) {
+        if (it->second.seconds <= 0.0f) GTEST_SKIP() << it->second.why;
+        within = it->second.seconds;
+    }
     const int index = leveltest::ShippedLevelIndex(GetParam());
     ASSERT_GE(index, 0) << GetParam() << " is not in the level list";
     engine::Prefs::SetInt("Recovery.Level", index);
@@ -53,7 +59,7 @@ TEST_P(RestingEnemiesTest, EveryEnemyInItsStartHoleSleepsWithinSixSeconds) {
     harness.Step(1);
     const std::vector<engine::Rigidbody*> enemies = Enemies();
     ASSERT_FALSE(enemies.empty());
-    const int frames = static_cast<int>(kSleepWithin * 60.0f);
+    const int frames = static_cast<int>(within * 60.0f);
     std::vector<int> asleepAt(enemies.size(), -1);
     for (int f = 1; f <= frames; ++f) {
         harness.Step(1);
@@ -64,7 +70,7 @@ TEST_P(RestingEnemiesTest, EveryEnemyInItsStartHoleSleepsWithinSixSeconds) {
     for (std::size_t i = 0; i < enemies.size(); ++i) {
         EXPECT_TRUE(enemies[i]->IsSleeping())
             << enemies[i]->gameObject().name() << " still moves at "
-            << enemies[i]->velocity().Magnitude() << " m/s after " << kSleepWithin << " s";
+            << enemies[i]->velocity().Magnitude() << " m/s after " << within << " s";
         RecordProperty(enemies[i]->gameObject().name() + "_asleep_frame", asleepAt[i]);
     }
 }
