@@ -38,7 +38,7 @@ Vector3 Transform::position() const {
 void Transform::SetPosition(Vector3 worldPosition) {
     localPosition_ =
         parent_ != nullptr ? parent_->InverseTransformPoint(worldPosition) : worldPosition;
-    ++changeStamp_;
+    Touch();
 }
 
 Quaternion Transform::rotation() const {
@@ -53,7 +53,7 @@ void Transform::SetRotation(Quaternion worldRotation) {
                              ? Quaternion::Inverse(parent_->rotation()) * worldRotation
                              : worldRotation;
     localRotation_ = q.Normalized();
-    ++changeStamp_;
+    Touch();
 }
 
 void Transform::SetPositionAndRotation(Vector3 worldPosition, Quaternion worldRotation) {
@@ -209,7 +209,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         assert(scene != nullptr);
         scene->AdoptRoot(std::move(owned));
         parent_ = nullptr;
-        ++changeStamp_;
+        Touch();
         ++hierarchyStamp_;
     }
 
@@ -221,7 +221,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
                        SafeDivide(worldScale.y, parentScale.y),
                        SafeDivide(worldScale.z, parentScale.z)};
     }
-    ++changeStamp_;
+    Touch();
     Passes::MarkDirty();
     self.RefreshActivation();
 }
@@ -229,7 +229,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
 void Transform::InternalAdoptChild(std::unique_ptr<GameObject> child, std::size_t index) {
     GameObject* raw = child.get();
     raw->transform().parent_ = this;
-    ++changeStamp_;
+    raw->transform().Touch();
     ++hierarchyStamp_;
     if (laidOut_ || raw->transform().laidOut_) ++layoutStamp_;
     // A subtree follows its new parent into the parent's scene.
@@ -252,7 +252,7 @@ std::unique_ptr<GameObject> Transform::InternalReleaseChild(GameObject& child) {
             std::unique_ptr<GameObject> out = std::move(*it);
             children_.erase(it);
             out->transform().parent_ = nullptr;
-            ++changeStamp_;
+            out->transform().Touch();
             ++hierarchyStamp_;
             if (laidOut_ || out->transform().laidOut_) ++layoutStamp_;
             Passes::MarkDirty();

@@ -22,18 +22,18 @@ public:
     Vector3 localPosition() const { return localPosition_; }
     void SetLocalPosition(Vector3 p) {
         localPosition_ = p;
-        ++changeStamp_;
+        Touch();
     }
     Quaternion localRotation() const { return localRotation_; }
     void SetLocalRotation(Quaternion q) {
         localRotation_ = q.Normalized();
-        ++changeStamp_;
+        Touch();
     }
     Vector3 localScale() const { return localScale_; }
     void SetLocalScale(Vector3 s) {
         if (laidOut_ && !(s == localScale_)) ++layoutStamp_;
         localScale_ = s;
-        ++changeStamp_;
+        Touch();
     }
     // Local rotation as Euler angles in degrees (z, then x, then y).
     Vector3 localEulerAngles() const { return localRotation_.EulerAngles(); }
@@ -95,6 +95,14 @@ public:
     // under a parent or taken from one): a reader that sees the value it saw last knows that
     // every parent chain is as it was.
     static std::uint64_t hierarchyStamp() { return hierarchyStamp_; }
+    // Whether this transform's world pose, scale or parent chain may have changed since
+    // changeStamp() was `stamp`: true when it or one of its parents was changed after that.
+    bool ChangedSince(std::uint64_t stamp) const {
+        for (const Transform* t = this; t != nullptr; t = t->parent_) {
+            if (t->ownStamp_ > stamp) return true;
+        }
+        return false;
+    }
 
     // Grows with every change an interface layout reads: the local scale, children, parent or
     // activation of a transform the layout has marked (MarkLaidOut), and whatever the layout's own
@@ -112,6 +120,9 @@ public:
     void DetachChildrenForDestruction();
 
 private:
+    // A change of this transform's own values or parent.
+    void Touch() { ownStamp_ = ++changeStamp_; }
+
     Vector3 localPosition_;
     Quaternion localRotation_ = Quaternion::Identity();
     Vector3 localScale_{1, 1, 1};
@@ -123,6 +134,8 @@ private:
     mutable std::uint64_t worldStamp_ = ~std::uint64_t{0};
     mutable std::uint64_t worldRotationStamp_ = ~std::uint64_t{0};
     mutable bool laidOut_ = false;
+    // changeStamp_ right after this transform's last own change.
+    std::uint64_t ownStamp_ = 0;
     static inline std::uint64_t changeStamp_ = 0;
     static inline std::uint64_t hierarchyStamp_ = 0;
     static inline std::uint64_t layoutStamp_ = 0;

@@ -329,9 +329,11 @@ void PhysicsWorld::Impl::SyncBodies(bool consumeMoves, bool transformsMoved) {
     for (auto& bp : bodies) {
         BodyRecord& b = *bp;
         if (!b.inWorld) continue;
-        if (!b.kinematic && !transformsMoved && !b.hasMovePos && !b.hasMoveRot) continue;
-        btRigidBody& body = *b.body;
         const Transform& t = b.rb->transform();
+        if (!b.kinematic && !b.hasMovePos && !b.hasMoveRot && (!transformsMoved || !Moved(t))) {
+            continue;
+        }
+        btRigidBody& body = *b.body;
         const Vector3 p = t.position();
         const Quaternion q = t.rotation();
         if (b.kinematic) {

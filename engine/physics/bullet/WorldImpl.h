@@ -254,6 +254,8 @@ struct PhysicsWorld::Impl {
     // transform has moved, scaled or changed parent since.
     std::uint64_t transformStamp = 0;
     bool transformsSeen = false;
+    // Transform::hierarchyStamp() when the colliders' parent chains were last compared.
+    std::uint64_t chainStamp = 0;
     int interpolating = 0;
     // Quiet steps. A step that begins with every body asleep, no trigger meeting anything and
     // nothing changed since the last step changes nothing that can be seen: the bodies keep their
@@ -324,6 +326,8 @@ struct PhysicsWorld::Impl {
     void Flush();
     void DetectChanges();
     bool TransformsUnchanged() const;
+    // Whether t (or a parent) may have moved, scaled or changed parent since the last look.
+    bool Moved(const Transform& t) const;
     void NoteTransformsSeen();
     void ReadMatrix();
     bool ShouldPair(const btCollisionObject* a, const btCollisionObject* b) const;

@@ -324,8 +324,11 @@ void PhysicsWorld::Impl::Place(ColliderRecord& r) {
 // ---- before and after the step ---------------------------------------------------------------
 
 // A collider whose description, scale, trigger flag, parent chain or layer changed is built or
-// placed again. Scale and parent chain can only have changed when some transform did.
+// placed again. Scale and parent chain can only have changed where a transform did, and a chain
+// only when some parent changed.
 void PhysicsWorld::Impl::DetectColliderChanges(bool transformsMoved) {
+    const bool chainsMoved = transformsMoved && chainStamp != Transform::hierarchyStamp();
+    chainStamp = Transform::hierarchyStamp();
     for (auto& cp : colliders) {
         ColliderRecord& r = *cp;
         if (r.queued) continue;
@@ -334,7 +337,8 @@ void PhysicsWorld::Impl::DetectColliderChanges(bool transformsMoved) {
             continue;
         }
         const Transform& t = r.collider->transform();
-        if (transformsMoved) {
+        const bool moved = transformsMoved && Moved(t);
+        if (moved) {
             const Vector3 scale = t.lossyScale();
             if (!(scale == r.scale)) {
                 if (r.params.kind == ColliderShape::Kind::Mesh && r.mesh != nullptr) {
@@ -348,7 +352,7 @@ void PhysicsWorld::Impl::DetectColliderChanges(bool transformsMoved) {
             }
         }
         if (r.collider->isTrigger != r.trigger ||
-            (transformsMoved && physics_detail::ChainHash(t) != r.chain)) {
+            (moved && chainsMoved && physics_detail::ChainHash(t) != r.chain)) {
             MarkCollider(r, false);
             continue;
         }
@@ -369,10 +373,13 @@ void PhysicsWorld::Impl::DetectColliderChanges(bool transformsMoved) {
 void PhysicsWorld::Impl::SyncColliders(bool transformsMoved) {
     for (auto& cp : colliders) {
         ColliderRecord& r = *cp;
+        // Its body is on its own object or above it, so nothing moved relative to the body or
+        // the world unless its own chain did.
+        const bool moved = transformsMoved && Moved(r.collider->transform());
         if (r.inWorld) {
             if (r.body != nullptr) {
                 // A trigger on another object than its body may move relative to it.
-                if (transformsMoved && &r.collider->gameObject() != &r.body->rb->gameObject()) {
+                if (moved && &r.collider->gameObject() != &r.body->rb->gameObject()) {
                     const btTransform rel =
                         ObjectPose(r.body->rb->transform()).inverseTimes(ShapeFrame(r));
                     if (!NearlyEqual(rel, r.local)) r.local = rel;
@@ -380,7 +387,7 @@ void PhysicsWorld::Impl::SyncColliders(bool transformsMoved) {
                 FollowBody(r);
                 continue;
             }
-            if (!transformsMoved) continue;
+            if (!moved) continue;
             const Transform& t = r.collider->transform();
             const Vector3 p = t.position();
             const Quaternion q = t.rotation();
@@ -395,7 +402,7 @@ void PhysicsWorld::Impl::SyncColliders(bool transformsMoved) {
             continue;
         }
         // A collider carried by a body, on another object that may move relative to it.
-        if (!transformsMoved || r.body == nullptr || !r.body->inWorld || r.childIndex < 0 ||
+        if (!moved || r.body == nullptr || !r.body->inWorld || r.childIndex < 0 ||
             &r.collider->gameObject() == &r.body->rb->gameObject()) {
             continue;
         }
