@@ -143,10 +143,6 @@ bool PhysicsWorld::Impl::TransformsUnchanged() const {
     return transformsSeen && transformStamp == Transform::changeStamp();
 }
 
-bool PhysicsWorld::Impl::Moved(const Transform& t) const {
-    return !transformsSeen || t.ChangedSince(transformStamp);
-}
-
 void PhysicsWorld::Impl::NoteTransformsSeen() {
     transformStamp = Transform::changeStamp();
     transformsSeen = true;

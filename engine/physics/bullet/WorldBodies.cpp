@@ -49,6 +49,7 @@ void PhysicsWorld::AddBody(Rigidbody& rb) {
     record->index = impl_->bodies.size();
     record->kinematic = rb.isKinematic;
     rb.record_ = record.get();
+    ++impl_->bodiesVersion;
     impl_->MarkBody(*record);
     impl_->bodies.push_back(std::move(record));
     // Colliders below it that were static, or carried by a body further up, move to it.
@@ -60,6 +61,7 @@ void PhysicsWorld::AddBody(Rigidbody& rb) {
 void PhysicsWorld::RemoveBody(Rigidbody& rb) {
     if (impl_ == nullptr || rb.record_ == nullptr) return;
     Impl& w = *impl_;
+    ++w.bodiesVersion;
     BodyRecord* b = rb.record_;
     if (b->inWorld) {
         rb.velocity_ = FromBt(b->body->getLinearVelocity());

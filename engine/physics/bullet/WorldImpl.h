@@ -20,6 +20,7 @@
 #include "engine/core/LayerMask.h"
 #include "engine/core/Quaternion.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Transform.h"
 #include "engine/core/Vector3.h"
 #include "engine/physics/ColliderShape.h"
 #include "engine/physics/Collision.h"
@@ -256,6 +257,10 @@ struct PhysicsWorld::Impl {
     bool transformsSeen = false;
     // Transform::hierarchyStamp() when the colliders' parent chains were last compared.
     std::uint64_t chainStamp = 0;
+    // Grows whenever a Rigidbody joins or leaves the world; jointBodies is its value when the
+    // joints last looked for the body on their own object.
+    std::uint64_t bodiesVersion = 0;
+    std::uint64_t jointBodies = ~std::uint64_t{0};
     int interpolating = 0;
     // Quiet steps. A step that begins with every body asleep, no trigger meeting anything and
     // nothing changed since the last step changes nothing that can be seen: the bodies keep their
@@ -327,7 +332,9 @@ struct PhysicsWorld::Impl {
     void DetectChanges();
     bool TransformsUnchanged() const;
     // Whether t (or a parent) may have moved, scaled or changed parent since the last look.
-    bool Moved(const Transform& t) const;
+    bool Moved(const Transform& t) const {
+        return !transformsSeen || t.ChangedSince(transformStamp);
+    }
     void NoteTransformsSeen();
     void ReadMatrix();
     bool ShouldPair(const btCollisionObject* a, const btCollisionObject* b) const;

@@ -158,13 +158,16 @@ void PhysicsWorld::Impl::RebuildJoint(JointRecord& j) {
     if (b != nullptr) b->body->activate(true);
 }
 
-// A link whose ends, anchors or hinge axis changed is made again.
+// A link whose ends, anchors or hinge axis changed is made again. The body on a joint's own
+// object can only be another one after some body joined or left the world.
 void PhysicsWorld::Impl::DetectJointChanges() {
+    const bool bodiesChanged = jointBodies != bodiesVersion;
+    jointBodies = bodiesVersion;
     for (auto& jp : joints) {
         JointRecord& j = *jp;
         if (j.queued) continue;
         const Joint& joint = *j.joint;
-        bool changed = joint.GetComponent<Rigidbody>() != j.ownBody ||
+        bool changed = (bodiesChanged && joint.GetComponent<Rigidbody>() != j.ownBody) ||
                        !(joint.connectedBody == j.connected) || !(joint.anchor == j.anchor) ||
                        joint.autoConfigureConnectedAnchor != j.autoConfigure ||
                        joint.enableCollision != j.enableCollision ||
