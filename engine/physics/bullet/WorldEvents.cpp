@@ -27,6 +27,13 @@ using physics_detail::ToBt;
 
 namespace physics_detail {
 
+namespace {
+
+// Metres: how much deeper than the depth found to a triangle its face's plane may put a contact.
+constexpr btScalar kPlaneDepthLimit = 0.03f;
+
+}  // namespace
+
 ColliderRecord* ColliderOf(const btCollisionObject* o, int index) {
     if (o->getUserIndex() == physics_detail::kColliderObject) {
         return static_cast<ColliderRecord*>(o->getUserPointer());
@@ -55,7 +62,8 @@ BodyRecord* BodyOfObject(const btCollisionObject* o) {
 // The contact-added hook: contacts with the triangles of a mesh collider get their normal
 // bent back onto the face where the edge between two triangles is internal
 // (btAdjustInternalEdgeContacts), then the point on the other shape is taken again along the
-// corrected normal; without that second part a rolling ball still hops on the edges.
+// corrected normal; without that second part a rolling ball still hops on the edges. The depth is
+// then taken along the face's plane too, within kPlaneDepthLimit of the depth found.
 bool OnContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
                     const btCollisionObjectWrapper* w1, int part1, int index1) {
     const btCollisionObject* mesh = w1->getCollisionObject();
@@ -69,6 +77,7 @@ bool OnContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int
         heights->PrepareEdge(part1, index1);
     }
     const btVector3 before = cp.m_normalWorldOnB;
+    const btScalar found = cp.m_distance1;
     btAdjustInternalEdgeContacts(cp, w1, w0, part1, index1);
     const btVector3 n = cp.m_normalWorldOnB;
     if ((before - n).length2() < 1e-12f) return false;
@@ -91,7 +100,12 @@ bool OnContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int
     const btVector3 onA = round ? convexWorld * convex->localGetSupportingVertex(
                                                     convexWorld.getBasis().transpose() * (-n))
                                 : cp.m_positionWorldOnA;
-    const btScalar distance = (onA - v0).dot(n);
+    // Along the face's plane, unless that plane puts the shape far deeper into the triangle than
+    // it is: past a sharp edge the plane runs on inside the shape (the neighbour falls away), and
+    // a contact that deep throws a ball resting by the edge out of its pit. Across a near-flat
+    // edge the two differ by under 2 cm.
+    const btScalar plane = (onA - v0).dot(n);
+    const btScalar distance = plane >= found - kPlaneDepthLimit ? plane : found;
     const btVector3 onB = onA - n * distance;
     cp.m_distance1 = distance;
     cp.m_positionWorldOnA = onA;

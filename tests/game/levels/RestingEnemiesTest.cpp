@@ -26,8 +26,6 @@ struct Slower {
 const std::map<std::string, Slower>& SlowerLevels() {
     static const std::map<std::string, Slower> levels = {
         {"Level5", {8.0f, "five enemies piled in one pit settle together"}},
-        {"Level25",
-         {0.0f, "a sharp pit edge gives Enemy1 a contact far deeper than it is and throws it"}},
     };
     return levels;
 }
