@@ -283,6 +283,7 @@ std::uint64_t PhysicsWorld::simulatedSteps() const {
 void PhysicsWorld::UseOwnSandContacts(bool own) {
     if (impl_ == nullptr) return;
     impl_->disturbed = true;
+    impl_->ownSandRays = own;
     physics_detail::SandContactAlgorithm::Install(impl_->dispatcher, impl_->config, own);
     // Pairs keep the algorithm they were given when they met; they meet again.
     btOverlappingPairCache* pairs = impl_->world.getPairCache();

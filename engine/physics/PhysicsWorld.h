@@ -40,8 +40,9 @@ public:
     bool queriesHitTriggers() const { return queriesHitTriggers_; }
     void SetQueriesHitTriggers(bool hit) { queriesHitTriggers_ = hit; }
 
-    // Spheres, capsules and boxes meet the sand through the world's own contact algorithm (true,
-    // the default) or through Bullet's general one (false), to compare the two.
+    // Spheres, capsules and boxes meet the sand through the world's own contact algorithm, and
+    // rays through its own heightfield walk (true, the default), or both through Bullet's
+    // general paths (false), to compare the two.
     void UseOwnSandContacts(bool own);
     // A step with every body asleep and nothing changed since the last two such steps leaves the
     // world as it found it, so Bullet is not stepped then (true, the default); false steps it

@@ -269,6 +269,9 @@ struct PhysicsWorld::Impl {
     // starts or ends. After two of them in a row the next ones are not simulated, until
     // something reaches the world (disturbed) or a body or trigger is awake.
     bool skipQuiet = true;
+    // Rays meet the sand through SandRaycast (true) or Bullet's heightfield walk (false);
+    // UseOwnSandContacts sets both paths at once.
+    bool ownSandRays = true;
     bool disturbed = true;
     int quietSteps = 0;
     std::uint64_t simulated = 0;

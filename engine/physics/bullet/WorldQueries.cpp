@@ -6,6 +6,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/bullet/SandRaycast.h"
 #include "engine/physics/bullet/WorldImpl.h"
 
 // Queries: rays (closest, all, into a caller's buffer), sphere, box and X-Y circle overlaps and
@@ -84,8 +85,20 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
     // sub-simplex cast is off by a few degrees.
     RayCollector() { m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest; }
 
+    // The sand heightfields the ray's bounds met, set aside for SandRaycast (at most a few; any
+    // further ones go Bullet's way).
+    bool ownSand = true;
+    mutable const btCollisionObject* sand[4] = {};
+    mutable int sandCount = 0;
+
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return filter.AcceptsObject(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (!filter.AcceptsObject(o)) return false;
+        if (ownSand && sandCount < 4 && physics_detail::IsSandHeightfield(*o)) {
+            sand[sandCount++] = o;
+            return false;
+        }
+        return true;
     }
 
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
@@ -135,6 +148,24 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
         }
     }
 };
+
+// Bullet's ray test over the world, with the sand heightfields left to SandRaycast.
+void CastRay(PhysicsWorld::Impl& w, RayCollector& ray) {
+    ray.ownSand = w.ownSandRays;
+    w.world.rayTest(ray.from, ray.to, ray);
+    for (int i = 0; i < ray.sandCount; ++i) {
+        if (!physics_detail::SandRaycast(*ray.sand[i], ray.from, ray.to, ray)) {
+            btTransform from, to;
+            from.setIdentity();
+            to.setIdentity();
+            from.setOrigin(ray.from);
+            to.setOrigin(ray.to);
+            btCollisionWorld::rayTestSingle(from, to, const_cast<btCollisionObject*>(ray.sand[i]),
+                                            ray.sand[i]->getCollisionShape(),
+                                            ray.sand[i]->getWorldTransform(), ray);
+        }
+    }
+}
 
 // The ray clipped to the world's bounds: Bullet measures hits as a fraction of the ray, so
 // an endless ray would lose all precision.
@@ -344,7 +375,7 @@ bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, float maxDistance,
     ray.filter.mask = layerMask;
     ray.filter.triggers = hitTriggers;
     ray.closestOnly = true;
-    w.world.rayTest(ray.from, ray.to, ray);
+    CastRay(w, ray);
     if (ray.best == nullptr) return false;
     if (hit != nullptr) {
         btVector3 point;
@@ -370,7 +401,7 @@ int PhysicsWorld::RaycastMany(Vector3 origin, Vector3 direction, float maxDistan
     ray.buffer = results;
     ray.capacity = capacity;
     const std::size_t before = all != nullptr ? all->size() : 0;
-    w.world.rayTest(ray.from, ray.to, ray);
+    CastRay(w, ray);
     const auto nearer = [](const RaycastHit& x, const RaycastHit& y) {
         return x.distance < y.distance;
     };
@@ -475,7 +506,7 @@ bool PhysicsWorld::SphereCast(Vector3 from, Vector3 to, float radius, int layerM
         ray.from = ToBt(from);
         ray.to = ToBt(to);
         ray.length = length;
-        w.world.rayTest(ray.from, ray.to, ray);
+        CastRay(w, ray);
         if (ray.best == nullptr) return false;
         if (hit != nullptr) {
             btVector3 point;
