@@ -5,6 +5,8 @@ Arc.png: four frames side by side, each a glowing electric streak whose brightne
 along its length (u) and falls off across it (v); the arc steps through the frames.
 Brick.png: two courses of red bricks in pale mortar, each brick a little lighter at its top edge
 and its own shade, 2:1 so that the brick's front face (1 m x 0.5 m) shows it unstretched.
+Stone.png: grey rock in soft lighter and darker blotches with fine grains, for the rocks and
+stone blocks (a rock's outline spans it once).
 """
 import math
 import os
@@ -83,8 +85,44 @@ def brick(path, width=128, height=64):
     write_png(path, width, height, px)
 
 
+def stone(path, size=128):
+    """Grey stone: soft blotches of lighter and darker rock (a tiling value noise in two
+    octaves) sprinkled with fine dark and light grains."""
+    rng = random.Random(5)
+
+    def lattice(n):
+        return [[rng.random() for _ in range(n)] for _ in range(n)]
+
+    def sample(grid, u, v):
+        n = len(grid)
+        x, y = u * n, v * n
+        i, j = int(x) % n, int(y) % n
+        fx, fy = x - int(x), y - int(y)
+        fx, fy = fx * fx * (3 - 2 * fx), fy * fy * (3 - 2 * fy)
+        a = grid[j][i] * (1 - fx) + grid[j][(i + 1) % n] * fx
+        b = grid[(j + 1) % n][i] * (1 - fx) + grid[(j + 1) % n][(i + 1) % n] * fx
+        return a * (1 - fy) + b * fy
+
+    coarse, fine = lattice(4), lattice(12)
+    px = [0] * (size * size * 4)
+    for y in range(size):
+        for x in range(size):
+            u, v = x / size, y / size
+            k = 0.86 + 0.18 * sample(coarse, u, v) + 0.08 * sample(fine, u, v)
+            grain = rng.random()
+            if grain < 0.05:
+                k *= 0.82
+            elif grain > 0.97:
+                k *= 1.1
+            r, g, b = 150 * k, 145 * k, 140 * k
+            o = (y * size + x) * 4
+            px[o:o + 4] = [min(255, int(r)), min(255, int(g)), min(255, int(b)), 255]
+    write_png(path, size, size, px)
+
+
 if __name__ == "__main__":
     out = os.path.join(os.path.dirname(__file__), "..", "content", "textures", "hazards")
     os.makedirs(out, exist_ok=True)
     arc(os.path.join(out, "Arc.png"))
     brick(os.path.join(out, "Brick.png"))
+    stone(os.path.join(out, "Stone.png"))

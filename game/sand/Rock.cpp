@@ -81,11 +81,27 @@ std::unique_ptr<engine::Mesh> Rock::BuildPrism(const std::vector<Vector2>& outli
     if (caps.empty()) return nullptr;
 
     const float zFront = -std::max(front, 0.0f), zBack = std::max(back, 0.0f);
+    // A texture lies across the outline's square bounds, unstretched (and inside 0..1, so that
+    // it needs no repeat).
+    Vector2 lo = poly[0], hi = poly[0];
+    for (const Vector2& p : poly) {
+        lo = Vector2::Min(lo, p);
+        hi = Vector2::Max(hi, p);
+    }
+    const float side = std::max(std::max(hi.x - lo.x, hi.y - lo.y), 1e-6f);
     std::vector<Vector3> vertices, normals;
+    std::vector<Vector2> uv;
     std::vector<int> triangles;
+    const float depth = std::max(zBack - zFront, 1e-6f);
+    // The caps take the outline's place in the square; an edge's face runs along it and back.
     const auto add = [&](Vector3 v, Vector3 n) {
         vertices.push_back(v);
         normals.push_back(n);
+        if (n.z != 0.0f) {
+            uv.emplace_back((v.x - lo.x) / side, (v.y - lo.y) / side);
+        } else {
+            uv.emplace_back((v.x - lo.x + v.y - lo.y) / (2.0f * side), (v.z - zFront) / depth);
+        }
         return static_cast<int>(vertices.size() - 1);
     };
     // Front faces are clockwise seen from outside, which puts Cross(b - a, c - a) along n.
@@ -116,6 +132,7 @@ std::unique_ptr<engine::Mesh> Rock::BuildPrism(const std::vector<Vector2>& outli
     mesh->SetName("Rock");
     mesh->SetVertices(std::move(vertices));
     mesh->SetNormals(std::move(normals));
+    mesh->SetUV(std::move(uv));
     mesh->SetTriangles(std::move(triangles));
     mesh->RecalculateBounds();
     return mesh;
