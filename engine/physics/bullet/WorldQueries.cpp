@@ -256,21 +256,52 @@ bool BoxReachesSphere(const btCollisionObject& query, const btSphereShape& spher
     return (p - q).length() - box.getMargin() - sphere.getRadius() < 0;
 }
 
+// Whether the query object, a capsule (the X-Y circle swept along Z through a candidate's depth),
+// reaches into a sphere placed at `at`: answered from the closest point of the capsule's segment
+// instead of Bullet's general convex test, which allocates an algorithm and a manifold for every
+// pair (the faces ask several times a second). Same model as that test: the capsule is its
+// segment with its radius as margin, the sphere a point with its radius, and only penetration
+// counts.
+bool CapsuleReachesSphere(const btCollisionObject& query, const btSphereShape& sphere,
+                          const btTransform& at) {
+    const auto& capsule = static_cast<const btCapsuleShape&>(*query.getCollisionShape());
+    const btVector3 p = query.getWorldTransform().invXform(at.getOrigin());
+    const int up = capsule.getUpAxis();
+    const btScalar half = capsule.getHalfHeight();
+    btVector3 q(0, 0, 0);
+    q[up] = std::clamp(p[up], -half, half);
+    return (p - q).length() - capsule.getRadius() - sphere.getRadius() < 0;
+}
+
+// Whether the query object meets a sphere at `at` by closest point (a box or capsule query), and
+// the answer when it does.
+bool SphereByClosestPoint(const btCollisionObject& query, const btSphereShape& sphere,
+                          const btTransform& at, bool& reaches) {
+    switch (query.getCollisionShape()->getShapeType()) {
+        case BOX_SHAPE_PROXYTYPE:
+            reaches = BoxReachesSphere(query, sphere, at);
+            return true;
+        case CAPSULE_SHAPE_PROXYTYPE:
+            reaches = CapsuleReachesSphere(query, sphere, at);
+            return true;
+        default:
+            return false;
+    }
+}
+
 // The query object against one object of the world, as a contact test would do it, but with a
 // body's compound one child at a time: Bullet's compound algorithm allocates its children's
 // algorithms anew for every pair test, and queries run every frame.
 void PairTest(PhysicsWorld::Impl& w, const btCollisionObject& other, ContactCollector& collector) {
     const btCollisionShape* shape = other.getCollisionShape();
     auto* object = const_cast<btCollisionObject*>(&other);
-    const bool boxQuery = w.queryObject.getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE;
+    bool reaches = false;
     if (!shape->isCompound() || other.getUserIndex() != physics_detail::kBodyObject) {
-        if (boxQuery && shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+        if (shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE &&
+            SphereByClosestPoint(w.queryObject, static_cast<const btSphereShape&>(*shape),
+                                 other.getWorldTransform(), reaches)) {
             const ColliderRecord* rec = ColliderOf(&other, -1);
-            if (collector.filter.Accepts(rec) &&
-                BoxReachesSphere(w.queryObject, static_cast<const btSphereShape&>(*shape),
-                                 other.getWorldTransform())) {
-                collector.Add(rec->collider);
-            }
+            if (reaches && collector.filter.Accepts(rec)) collector.Add(rec->collider);
             return;
         }
         w.world.contactPairTest(&w.queryObject, object, collector);
@@ -283,11 +314,11 @@ void PairTest(PhysicsWorld::Impl& w, const btCollisionObject& other, ContactColl
         const ColliderRecord* rec = body->children[static_cast<std::size_t>(i)];
         if (!collector.filter.Accepts(rec)) continue;
         const btCollisionShape* child = compound->getChildShape(i);
-        if (boxQuery && child->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
-            if (BoxReachesSphere(w.queryObject, static_cast<const btSphereShape&>(*child),
-                                 other.getWorldTransform() * compound->getChildTransform(i))) {
-                collector.Add(rec->collider);
-            }
+        if (child->getShapeType() == SPHERE_SHAPE_PROXYTYPE &&
+            SphereByClosestPoint(w.queryObject, static_cast<const btSphereShape&>(*child),
+                                 other.getWorldTransform() * compound->getChildTransform(i),
+                                 reaches)) {
+            if (reaches) collector.Add(rec->collider);
             continue;
         }
         w.queryChild.setCollisionShape(const_cast<btCollisionShape*>(child));

@@ -172,6 +172,11 @@ protected:
         engine::GameObject& ball = *engine::GameObject::Create("Near");
         ball.transform().SetPosition({-3, 2, -5});
         ball.AddComponent<engine::SphereCollider>();
+        // A ball of a body, its sphere a part of the body's compound.
+        engine::GameObject& carried = *engine::GameObject::Create("Carried");
+        carried.transform().SetPosition({-6, -3, 2});
+        carried.AddComponent<engine::SphereCollider>();
+        carried.AddComponent<engine::Rigidbody>()->useGravity = false;
     }
 };
 
@@ -192,6 +197,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CircleCase{"just short of the rod", {3, 0.75f}, 0.2f, {}},
                       CircleCase{"touching a ball at z -5", {-3, 1.2f}, 0.4f, {"Near"}},
                       CircleCase{"short of the ball", {-3, 1.0f}, 0.4f, {}},
+                      CircleCase{"touching a body's ball", {-6.3f, -2.3f}, 0.4f, {"Carried"}},
+                      CircleCase{"short of a body's ball", {-6, -2.05f}, 0.4f, {}},
                       CircleCase{"wide enough for two", {1.5f, 0}, 1.5f, {"Deep", "Rod"}}));
 
 // A box query of half extents (1, 0.5, 0.5) turned 30 degrees about Z, against spheres of radius
