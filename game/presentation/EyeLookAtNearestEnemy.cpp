@@ -61,6 +61,12 @@ void EyeLookAtNearestEnemy::LateUpdate() {
     const float k =
         engine::Mathf::Clamp01(1.0f - std::exp(-std::max(followSpeed, kMinFollowSpeed) * dt));
     const Eatable* looked = target_.get();
+    if (settled_ && engine::Transform::changeStamp() == settledStamp_ && looked == settledTarget_ &&
+        k == settledK_ && maxPupilOffset == settledOffset_ &&
+        returnToCenterWhenNoTarget == settledReturn_) {
+        return;
+    }
+    bool wrote = false;
     for (std::size_t i = 0; i < pupils.size() && i < pupilRestPositions_.size(); ++i) {
         engine::GameObject* pupil = pupils[i].get();
         if (pupil == nullptr) continue;
@@ -88,8 +94,17 @@ void EyeLookAtNearestEnemy::LateUpdate() {
         // A pupil that has arrived stays unwritten: every write moves the transforms' change
         // stamp and makes every cached world pose be worked out again.
         const engine::Vector3 next = now + (goal - now) * k;
-        if (!(next == now)) t.SetLocalPosition(next);
+        if (!(next == now)) {
+            t.SetLocalPosition(next);
+            wrote = true;
+        }
     }
+    settled_ = !wrote;
+    settledStamp_ = engine::Transform::changeStamp();
+    settledTarget_ = looked;
+    settledK_ = k;
+    settledOffset_ = maxPupilOffset;
+    settledReturn_ = returnToCenterWhenNoTarget;
 }
 
 void EyeLookAtNearestEnemy::Reflect(engine::TypeBuilder<EyeLookAtNearestEnemy>& t) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -47,6 +49,14 @@ private:
     float retargetTimer_ = 0.0f;
     std::vector<engine::Vector3> pupilRestPositions_;
     std::vector<engine::Ref<Eatable>> enemies_;
+    // A pass that wrote no pupil, and what it saw: while no transform moves and the target,
+    // the step and the fields stay, the next pass would write none either.
+    bool settled_ = false;
+    std::uint64_t settledStamp_ = 0;
+    const Eatable* settledTarget_ = nullptr;
+    float settledK_ = 0.0f;
+    float settledOffset_ = 0.0f;
+    bool settledReturn_ = false;
 };
 
 }  // namespace game

@@ -153,6 +153,13 @@ TEST_F(CharacterTest, PupilsFollowTheNearestLiveEnemyWithinTheirOffset) {
     harness.StepSeconds(8.0);
     EXPECT_NEAR(pupil.transform().localPosition().x, 0.3f, 1e-3f);
     EXPECT_NEAR(pupil.transform().localPosition().y, 0.0f, 1e-3f);
+    // A pupil come to rest turns again when the enemy it looks at moves.
+    eyes->followSpeed = 60.0f;
+    harness.StepSeconds(2.0);
+    far.transform().SetPosition(Vector3(0.2f, -20.0f, 0.0f));
+    harness.StepSeconds(2.0);
+    EXPECT_NEAR(pupil.transform().localPosition().x, 0.2f, 1e-3f);
+    EXPECT_NEAR(pupil.transform().localPosition().y, -0.1f, 1e-3f);
     // Beyond the look distance: back to rest.
     eyes->maxLookDistance = 5.0f;
     harness.StepSeconds(8.0);
