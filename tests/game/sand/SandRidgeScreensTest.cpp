@@ -85,6 +85,21 @@ protected:
         engine::Platform::Close();
     }
 
+    // Reads the frame back into rgba (kWidth wide), and writes it to BURROW_SCREENS_DIR as
+    // <shot>.png when that is set.
+    void ReadFrame(const std::string& shot, std::vector<std::uint8_t>& rgba) const {
+        int w = 0;
+        int h = 0;
+        ASSERT_TRUE(renderer->backend()->ReadPixels(rgba, w, h));
+        ASSERT_EQ(w, kWidth);
+        if (const char* dir = std::getenv("BURROW_SCREENS_DIR")) {
+            std::string error;
+            EXPECT_TRUE(engine::Screenshot::WritePng(std::string(dir) + "/" + shot + ".png", rgba,
+                                                     w, h, error))
+                << error;
+        }
+    }
+
     // Whether the pixel where a world point is drawn passes a test.
     template <class Test>
     bool At(const std::vector<std::uint8_t>& rgba, Vector3 world, Test test) const {
@@ -116,16 +131,7 @@ TEST_P(SandRidge, StaysWholeWithNoSliversOnTheFloors) {
     }
     harness.Step(2);
     std::vector<std::uint8_t> rgba;
-    int w = 0;
-    int h = 0;
-    ASSERT_TRUE(renderer->backend()->ReadPixels(rgba, w, h));
-    ASSERT_EQ(w, kWidth);
-    if (const char* dir = std::getenv("BURROW_SCREENS_DIR")) {
-        std::string error;
-        EXPECT_TRUE(engine::Screenshot::WritePng(
-            std::string(dir) + "/sand_ridge_" + GetParam().name + ".png", rgba, w, h, error))
-            << error;
-    }
+    ASSERT_NO_FATAL_FAILURE(ReadFrame(std::string("sand_ridge_") + GetParam().name, rgba));
     // Along the whole length, away from the rounded ends: sand on the ridge's middle, the
     // floor colour over the middle of each trench's flat floor.
     int ridgeGaps = 0;
@@ -190,16 +196,7 @@ TEST_P(SandWall, MeetsTheSandAlongAStraightEdge) {
     level->DeformAlongLine(along * -half, along * half, kDigRadius, 8.0f);
     harness.Step(2);
     std::vector<std::uint8_t> rgba;
-    int w = 0;
-    int h = 0;
-    ASSERT_TRUE(renderer->backend()->ReadPixels(rgba, w, h));
-    ASSERT_EQ(w, kWidth);
-    if (const char* dir = std::getenv("BURROW_SCREENS_DIR")) {
-        std::string error;
-        EXPECT_TRUE(engine::Screenshot::WritePng(
-            std::string(dir) + "/sand_wall_" + GetParam().name + ".png", rgba, w, h, error))
-            << error;
-    }
+    ASSERT_NO_FATAL_FAILURE(ReadFrame(std::string("sand_wall_") + GetParam().name, rgba));
     // The undug sand's brightness, darkest grain included, from a corner the trench misses.
     const Vector3 clear = along * 2.0f + Vector3(-along.y, along.x, 0.0f) * 3.5f;
     const Vector3 cs = engine::Camera::main()->WorldToScreenPoint(clear);
