@@ -155,13 +155,16 @@ ROWS
       script="$content/input/$(echo "${names[$i]}" | tr '[:upper:]' '[:lower:]')_win.json"
       input=()
       [ -f "$script" ] && input=(--input "$script")
-      # The two runs go side by side.
+      # The two runs go side by side. Each is waited for by its pid: `wait -n` can miss a child
+      # that ended while the other was being reaped and answer 127.
+      pids=()
       for run in a b; do
         rm -f "$work/p$run.db"
         "$burrow" --headless --scene Gameplay --frames 480 --prefs "$work/p$run.db" \
           --pref Recovery.Level=$i "${input[@]}" --report "$work/$run.json" &
+        pids+=($!)
       done
-      for run in a b; do wait -n || fail "level $((i + 1)) (${names[$i]}): exit code $?"; done
+      for pid in "${pids[@]}"; do wait "$pid" || fail "level $((i + 1)) (${names[$i]}): exit code $?"; done
       a=$(grep '"StateTrace"' "$work/a.json")
       [ "$(echo "$a" | wc -w)" = 9 ] || { cat "$work/a.json"; fail "level $((i + 1)): expected 8 hashes"; }
       [ "$a" = "$(grep '"StateTrace"' "$work/b.json")" ] || { diff "$work/a.json" "$work/b.json"; fail "level $((i + 1)) differs between two runs"; }
