@@ -223,6 +223,7 @@ void PhysicsWorld::Impl::Step(float dt) {
     // What the step wrote is what the records now hold.
     NoteTransformsSeen();
     CollectEvents();
+    if (!wakeAfterStep.empty()) WakeLeftAsleep();
 }
 
 // ---- PhysicsWorld ----------------------------------------------------------------------------

@@ -67,6 +67,7 @@ void PhysicsWorld::RemoveBody(Rigidbody& rb) {
         rb.velocity_ = FromBt(b->body->getLinearVelocity());
         rb.angularVelocity_ = FromBt(b->body->getAngularVelocity());
         rb.sleeping_ = b->body->getActivationState() == ISLAND_SLEEPING;
+        w.WakeTouching(*b->body, true);
         w.world.removeRigidBody(b->body.get());
         b->inWorld = false;
     }
@@ -94,6 +95,7 @@ void PhysicsWorld::RemoveBody(Rigidbody& rb) {
     rb.record_ = nullptr;
     // The step order outlives the step (render interpolates through it): drop the record now.
     std::erase(w.order, b);
+    std::erase(w.wakeAfterStep, b);
     for (BodyRecord* o : w.order) {
         if (o->parentBody == b) o->parentBody = nullptr;
     }
@@ -224,6 +226,9 @@ void PhysicsWorld::Impl::RebuildBody(BodyRecord& b) {
         asleep = rb.sleeping_;
     }
     if (b.inWorld) {
+        // What rests on it and still touches the new shape wakes with it in the step, as Bullet
+        // has it; what the new shape no longer holds up is woken after that step.
+        WakeTouching(body, false);
         world.removeRigidBody(&body);
         b.inWorld = false;
     }

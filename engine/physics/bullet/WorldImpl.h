@@ -247,6 +247,9 @@ struct PhysicsWorld::Impl {
     std::vector<std::unique_ptr<btCollisionShape>> retiredShapes;
     std::vector<std::unique_ptr<physics_detail::MeshShape>> retiredMeshes;
     std::vector<std::pair<const btCollisionObject*, const btCollisionObject*>> unlinked;
+    // Bodies asleep on a body that was built again, to wake after the next step if it left them
+    // asleep (WakeTouching).
+    std::vector<BodyRecord*> wakeAfterStep;
     // The collision matrix as of ProjectSettings::layerMatrixVersion() == matrixVersion.
     std::array<std::uint32_t, LayerMask::kLayerCount> matrix{};
     std::uint64_t matrixVersion = 0;
@@ -366,6 +369,8 @@ struct PhysicsWorld::Impl {
     void FollowBody(ColliderRecord& r);
     void SleepTriggersWithBodies();
     void WakeAround(const btCollisionObject& o);
+    void WakeTouching(const btCollisionObject& o, bool now);
+    void WakeLeftAsleep();
     void WakeBox(const btVector3& lo, const btVector3& hi, const btCollisionObject* clearWith);
     static btTransform ObjectPose(const Transform& t);
     static btTransform ShapeFrame(const ColliderRecord& r);

@@ -447,6 +447,39 @@ void PhysicsWorld::Impl::WakeAround(const btCollisionObject& o) {
     WakeBox(lo, hi, nullptr);
 }
 
+// Wakes the dynamic bodies asleep in contact with o, now (o is leaving the world) or after the
+// next step (o is built again, maybe smaller). Bullet leaves a sleeper asleep when what it rests
+// on goes, and a kinematic body joins no island, so nothing else would wake them.
+void PhysicsWorld::Impl::WakeTouching(const btCollisionObject& o, bool now) {
+    for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
+        const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+        if (m->getNumContacts() == 0) continue;
+        const btCollisionObject* other = nullptr;
+        if (m->getBody0() == &o) other = m->getBody1();
+        if (m->getBody1() == &o) other = m->getBody0();
+        if (other == nullptr || other->getUserIndex() != physics_detail::kBodyObject ||
+            other->isStaticOrKinematicObject() || other->isActive()) {
+            continue;
+        }
+        if (now) {
+            const_cast<btCollisionObject*>(other)->activate(true);
+            disturbed = true;
+        } else {
+            wakeAfterStep.push_back(static_cast<BodyRecord*>(other->getUserPointer()));
+        }
+    }
+}
+
+// Wakes the bodies WakeTouching set aside that the step left asleep.
+void PhysicsWorld::Impl::WakeLeftAsleep() {
+    for (BodyRecord* b : wakeAfterStep) {
+        if (b->rb == nullptr || !b->inWorld || b->body->isActive()) continue;
+        b->body->activate(true);
+        disturbed = true;
+    }
+    wakeAfterStep.clear();
+}
+
 void PhysicsWorld::Impl::WakeBox(const btVector3& lo, const btVector3& hi,
                                  const btCollisionObject* clearWith) {
     disturbed = true;

@@ -1,8 +1,10 @@
 // Rigid bodies: forces, explosions, kinematic pushes, constraints, scale, interpolation and what
 // a body does while its object is inactive.
 #include <cmath>
+#include <ostream>
 #include <string>
 
+#include "engine/core/Destroy.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Time.h"
 #include "tests/engine/physics/PhysicsFixture.h"
@@ -171,6 +173,78 @@ INSTANTIATE_TEST_SUITE_P(Moves, PhysicsKinematicSleep, ::testing::Values(true, f
                          [](const ::testing::TestParamInfo<bool>& p) {
                              return std::string(p.param ? "MovePosition" : "Transform");
                          });
+
+// What a ball asleep on another body does when that body goes away. Bullet leaves a sleeper
+// asleep when what it rests on leaves the world, so it would hang in the air.
+enum class Removal { DestroyObject, DeactivateObject, DestroyCollider, DestroyRigidbody };
+
+struct RemovalCase {
+    const char* name;
+    bool kinematicBelow;
+    Removal removal;
+    bool falls;
+};
+
+void PrintTo(const RemovalCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PhysicsBodyRemoval : public PhysicsTest, public ::testing::WithParamInterface<RemovalCase> {};
+
+TEST_P(PhysicsBodyRemoval, ABallAsleepOnABodyFallsWhenTheBodyGoes) {
+    const RemovalCase& c = GetParam();
+    Box({0, -3.5f, 0}, {10, 1, 4}, 0, false, "Floor");
+    // A block on the floor, or a platform held in the air.
+    engine::BoxCollider& block =
+        Box({0, c.kinematicBelow ? 0.0f : -2.5f, 0}, {2, 1, 2}, 0, false, "Below");
+    auto* below = block.gameObject().AddComponent<Rigidbody>();
+    below->isKinematic = c.kinematicBelow;
+    below->constraints = kPlanar;
+    Rigidbody& ball = Ball({0, block.transform().position().y + 1.0f, 0});
+    // A kinematic keeps what rests on it awake until it sleeps itself (2 s), then 2 s more.
+    StepSeconds(5.0);
+    ASSERT_TRUE(below->IsSleeping());
+    ASSERT_TRUE(ball.IsSleeping());
+    const float rest = ball.position().y;
+    switch (c.removal) {
+        case Removal::DestroyObject:
+            engine::Destroy(block.gameObject());
+            break;
+        case Removal::DeactivateObject:
+            block.gameObject().SetActive(false);
+            break;
+        case Removal::DestroyCollider:
+            engine::Destroy(block);
+            break;
+        case Removal::DestroyRigidbody:
+            engine::Destroy(*below);
+            break;
+    }
+    StepFixed(3);
+    if (c.falls) {
+        EXPECT_LT(ball.velocity().y, -0.15f);
+        EXPECT_LT(ball.position().y, rest - 0.004f);
+    } else {
+        EXPECT_NEAR(ball.position().y, rest, 1e-3f);
+    }
+    StepSeconds(2.0);
+    EXPECT_NEAR(ball.position().y, c.falls ? -2.5f : rest, 0.02f) << "it lands where it should";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, PhysicsBodyRemoval,
+    ::testing::Values(
+        RemovalCase{"DynamicDestroyed", false, Removal::DestroyObject, true},
+        RemovalCase{"DynamicDeactivated", false, Removal::DeactivateObject, true},
+        // The body stays, with nothing to stand on.
+        RemovalCase{"DynamicLosesItsCollider", false, Removal::DestroyCollider, true},
+        // Its collider stays behind as scenery and still holds the ball.
+        RemovalCase{"DynamicLosesItsRigidbody", false, Removal::DestroyRigidbody, false},
+        RemovalCase{"KinematicDestroyed", true, Removal::DestroyObject, true},
+        RemovalCase{"KinematicDeactivated", true, Removal::DeactivateObject, true},
+        RemovalCase{"KinematicLosesItsCollider", true, Removal::DestroyCollider, true},
+        RemovalCase{"KinematicLosesItsRigidbody", true, Removal::DestroyRigidbody, false}),
+    [](const ::testing::TestParamInfo<RemovalCase>& p) { return std::string(p.param.name); });
 
 TEST_F(PhysicsBody, SettingTheVelocityABodyHasWakesNothing) {
     Box({0, -0.5f, 0}, {30, 1, 4});
