@@ -4,6 +4,7 @@
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstddef>
 #include <limits>
@@ -77,16 +78,19 @@ bool ClipAxis(btScalar p, btScalar d, btScalar size, btScalar& t0, btScalar& t1)
 }  // namespace
 
 bool IsSandHeightfield(const btCollisionObject& object) {
-    return MeshShape::Of(object.getCollisionShape()) != nullptr;
+    const MeshShape* mesh = MeshShape::Of(object.getCollisionShape());
+    if (mesh == nullptr) return false;
+    const MeshShape::Grid grid = mesh->grid();
+    return grid.heights != nullptr && grid.width >= 2 && grid.length >= 2;
 }
 
-bool SandRaycast(const btCollisionObject& sand, const btVector3& fromWorld,
+void SandRaycast(const btCollisionObject& sand, const btVector3& fromWorld,
                  const btVector3& toWorld, btCollisionWorld::RayResultCallback& result) {
+    assert(IsSandHeightfield(sand));
+    if (!IsSandHeightfield(sand)) return;
     const MeshShape* mesh = MeshShape::Of(sand.getCollisionShape());
-    if (mesh == nullptr) return false;
     const auto& field = static_cast<const btHeightfieldTerrainShape&>(*sand.getCollisionShape());
     const MeshShape::Grid grid = mesh->grid();
-    if (grid.heights == nullptr || grid.width < 2 || grid.length < 2) return false;
 
     // Into the sand's frame the way Bullet's ray test goes there.
     const btTransform& world = sand.getWorldTransform();
@@ -110,7 +114,7 @@ bool SandRaycast(const btCollisionObject& sand, const btVector3& fromWorld,
     btScalar tEnd = 1;
     if (!ClipAxis(bx, dx, btScalar(grid.width - 1), tStart, tEnd) ||
         !ClipAxis(bz, dz, btScalar(grid.length - 1), tStart, tEnd)) {
-        return true;
+        return;
     }
 
     const int lastX = grid.width - 2;
@@ -168,7 +172,7 @@ bool SandRaycast(const btCollisionObject& sand, const btVector3& fromWorld,
         }
         if (x < 0 || x > lastX || z < 0 || z > lastZ) break;
     }
-    return true;
+    return;
 }
 
 }  // namespace engine::physics_detail

@@ -12,12 +12,12 @@ namespace engine::physics_detail {
 // than the next cell. The triangles left get the test Bullet's own walk gives them, built the
 // same way and reported to the callback the same way, so the closest hit is the same.
 //
-// Returns false, having done nothing, when the object's shape is not one of the world's sand
-// heightfields; the caller then asks Bullet.
-bool SandRaycast(const btCollisionObject& sand, const btVector3& fromWorld,
+// Only for an object IsSandHeightfield takes (in release, any other does nothing).
+void SandRaycast(const btCollisionObject& sand, const btVector3& fromWorld,
                  const btVector3& toWorld, btCollisionWorld::RayResultCallback& result);
 
-// Whether the object's own shape is a heightfield that SandRaycast can take.
+// Whether the object's own shape is a sand heightfield with a grid of at least 2 x 2 heights,
+// which SandRaycast can take; Bullet's ray test takes any other.
 bool IsSandHeightfield(const btCollisionObject& object);
 
 }  // namespace engine::physics_detail

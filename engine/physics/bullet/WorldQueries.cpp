@@ -153,18 +153,8 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
 void CastRay(PhysicsWorld::Impl& w, RayCollector& ray) {
     ray.ownSand = w.ownSandRays;
     w.world.rayTest(ray.from, ray.to, ray);
-    for (int i = 0; i < ray.sandCount; ++i) {
-        if (!physics_detail::SandRaycast(*ray.sand[i], ray.from, ray.to, ray)) {
-            btTransform from, to;
-            from.setIdentity();
-            to.setIdentity();
-            from.setOrigin(ray.from);
-            to.setOrigin(ray.to);
-            btCollisionWorld::rayTestSingle(from, to, const_cast<btCollisionObject*>(ray.sand[i]),
-                                            ray.sand[i]->getCollisionShape(),
-                                            ray.sand[i]->getWorldTransform(), ray);
-        }
-    }
+    for (int i = 0; i < ray.sandCount; ++i)
+        physics_detail::SandRaycast(*ray.sand[i], ray.from, ray.to, ray);
 }
 
 // The ray clipped to the world's bounds: Bullet measures hits as a fraction of the ray, so
