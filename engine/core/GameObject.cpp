@@ -1,12 +1,31 @@
 #include "engine/core/GameObject.h"
 
 #include <cassert>
+#include <vector>
 
 #include "engine/core/Passes.h"
 #include "engine/core/RoutineScheduler.h"
 #include "engine/core/SceneManager.h"
 
 namespace engine {
+
+namespace {
+
+// RefreshActivation's lists of handles. Each call puts its components and children on top and
+// takes them off before it returns; the calls its hooks and children make, nested inside it, do
+// the same above them. Once these have grown, an activation change allocates nothing. Never
+// destroyed: objects may still change parent while other statics go at exit.
+struct ActivationLists {
+    std::vector<Ref<Component>> components;
+    std::vector<Ref<GameObject>> children;
+};
+
+ActivationLists& Lists() {
+    static ActivationLists* lists = new ActivationLists();
+    return *lists;
+}
+
+}  // namespace
 
 GameObject::GameObject(Key, std::string name) {
     name_ = std::move(name);
@@ -106,31 +125,35 @@ void GameObject::RefreshActivation() {
     activeInHierarchy_ = now;
     // A layout skips inactive objects: one that wakes up must be laid out.
     if (now && transform_->laidOut()) Transform::InvalidateLayout();
-    // Hooks may destroy or re-parent things: walk by liveness-checked handles.
-    std::vector<Ref<Component>> comps;
-    comps.reserve(components_.size());
+    // Hooks may destroy or re-parent things: walk by liveness-checked handles, by index (nested
+    // calls grow the lists).
+    std::vector<Ref<Component>>& comps = Lists().components;
+    const std::size_t compsBase = comps.size();
     for (const auto& c : components_)
         comps.emplace_back(c.get());
-    if (now) {
-        for (const Ref<Component>& c : comps) {
-            if (Component* p = c.get(); p != nullptr && activeInHierarchy_) Lifecycle::Activate(*p);
-        }
-    } else {
-        RoutineScheduler::StopOnObject(*this);
-        for (const Ref<Component>& c : comps) {
-            if (Component* p = c.get()) Lifecycle::Deactivate(*p);
+    const std::size_t compsEnd = comps.size();
+    if (!now) RoutineScheduler::StopOnObject(*this);
+    for (std::size_t i = compsBase; i < compsEnd; ++i) {
+        Component* p = comps[i].get();
+        if (p == nullptr) continue;
+        if (!now) {
+            Lifecycle::Deactivate(*p);
+        } else if (activeInHierarchy_) {
+            Lifecycle::Activate(*p);
         }
     }
-    std::vector<Ref<GameObject>> kids;
-    kids.reserve(transform_->childCount());
-    for (std::size_t i = 0; i < transform_->childCount(); ++i) {
+    comps.resize(compsBase);
+    std::vector<Ref<GameObject>>& kids = Lists().children;
+    const std::size_t kidsBase = kids.size();
+    for (std::size_t i = 0; i < transform_->childCount(); ++i)
         kids.emplace_back(&transform_->GetChild(i).gameObject());
-    }
-    for (const Ref<GameObject>& k : kids) {
-        if (GameObject* g = k.get(); g != nullptr && g->transform().parent() == transform_) {
+    const std::size_t kidsEnd = kids.size();
+    for (std::size_t i = kidsBase; i < kidsEnd; ++i) {
+        if (GameObject* g = kids[i].get(); g != nullptr && g->transform().parent() == transform_) {
             g->RefreshActivation();
         }
     }
+    kids.resize(kidsBase);
 }
 
 GameObject* GameObject::Find(const std::string& nameOrPath) {

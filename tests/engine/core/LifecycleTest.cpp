@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "engine/core/Application.h"
 #include "engine/core/Destroy.h"
 #include "engine/core/Find.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
+#include "testing/AllocationCounter.h"
 #include "testing/EngineHarness.h"
 #include "tests/engine/core/Recorder.h"
 
@@ -84,6 +88,58 @@ TEST_F(LifecycleTest, ActivationWakesOnlyWhatBecomesActiveInTheHierarchy) {
     EXPECT_EQ(TakeLog(), "off.OnEnable");
     harness.Step();
     EXPECT_EQ(TakeLog(), "off.Start");
+}
+
+// Counts its enables and disables without touching the heap.
+class Toggled : public Behaviour {
+public:
+    int enables = 0;
+    int disables = 0;
+    void OnEnable() override { ++enables; }
+    void OnDisable() override { ++disables; }
+};
+
+TEST_F(LifecycleTest, SwitchingATreeOnAndOffAllocatesNothingOnceWarm) {
+    // Three levels, two components on each object, and a hook that switches another tree.
+    GameObject& root = harness.Create("root");
+    GameObject& other = harness.Create("other");
+    std::vector<Toggled*> all;
+    for (int i = 0; i < 3; ++i) {
+        GameObject& mid = harness.Create("mid", &root.transform());
+        for (int j = 0; j < 2; ++j) {
+            GameObject& leaf = harness.Create("leaf", &mid.transform());
+            all.push_back(leaf.AddComponent<Toggled>());
+            all.push_back(leaf.AddComponent<Toggled>());
+        }
+        all.push_back(mid.AddComponent<Toggled>());
+    }
+    struct Follower : Behaviour {
+        GameObject* other = nullptr;
+        void OnEnable() override {
+            if (other != nullptr) other->SetActive(true);
+        }
+        void OnDisable() override {
+            if (other != nullptr) other->SetActive(false);
+        }
+    };
+    root.AddComponent<Follower>()->other = &other;
+    Toggled& inOther = *other.AddComponent<Toggled>();
+    harness.Step();
+    root.SetActive(false);
+    root.SetActive(true);
+
+    const std::uint64_t before = testkit::AllocationCount();
+    for (int i = 0; i < 50; ++i) {
+        root.SetActive(false);
+        root.SetActive(true);
+    }
+    EXPECT_EQ(testkit::AllocationCount() - before, 0u);
+    for (const Toggled* t : all) {
+        ASSERT_EQ(t->enables, 52);
+        ASSERT_EQ(t->disables, 51);
+    }
+    EXPECT_EQ(inOther.enables, 52);
+    EXPECT_TRUE(other.activeInHierarchy());
 }
 
 TEST_F(LifecycleTest, ReparentingUnderAnInactiveParentDeactivates) {
