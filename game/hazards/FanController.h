@@ -1,5 +1,6 @@
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -16,6 +17,8 @@ namespace game {
 
 // A fan: every fixed step it blows the free bodies in the box in front of it (along its up
 // axis) upwards and rocks them from side to side, unless sand lies between the fan and a body.
+// Bodies carried by another free body (a soft ball's ring) are sheltered or not as that one is,
+// so a soft ball feels the wind as one ball.
 class FanController : public engine::Behaviour {
 public:
     // Metres: the wind box's length along the fan's up axis.
@@ -40,9 +43,14 @@ public:
     static void Reflect(engine::TypeBuilder<FanController>& t);
 
 private:
-    // Reused every step: the box's colliders and the bodies already blown this step.
+    // Whether sand lies between the fan and the body's centre of mass; asked once a step per body.
+    bool Sheltered(engine::Rigidbody* outer);
+
+    // Reused every step: the box's colliders, the bodies already blown this step and the outer
+    // bodies whose shelter is known.
     std::vector<engine::Collider*> found_;
     std::vector<engine::Rigidbody*> blown_;
+    std::vector<std::pair<engine::Rigidbody*, bool>> sheltered_;
 };
 
 }  // namespace game
