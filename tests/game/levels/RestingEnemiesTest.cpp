@@ -1,7 +1,9 @@
 // Enemies left in their start holes come to rest and fall asleep, so that an idle level costs
-// no simulation: shipped levels played without input.
+// no simulation: shipped levels played without input. A sleeping pile still falls when an enemy
+// under it is eaten.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/prefs/Prefs.h"
+#include "game/eating/Eatable.h"
 #include "tests/game/levels/LevelList.h"
 #include "tests/game/session/SessionFixture.h"
 
@@ -76,5 +79,55 @@ TEST_P(RestingEnemiesTest, EveryEnemyInItsStartHoleSleepsInTime) {
 INSTANTIATE_TEST_SUITE_P(ShippedLevels, RestingEnemiesTest,
                          ::testing::ValuesIn(leveltest::ShippedLevels()),
                          [](const ::testing::TestParamInfo<std::string>& p) { return p.param; });
+
+// Level5's heap of five in one pit, asleep, loses its lowest enemy the two ways eating takes one:
+// its physics is switched off as the meal begins (colliders off, body kinematic), and it is gone
+// once swallowed. The heap wakes at once and settles into the gap instead of hanging asleep.
+class EatenUnderAPileTest : public sessiontest::SessionTest,
+                            public ::testing::WithParamInterface<bool> {
+protected:
+    EatenUnderAPileTest() : SessionTest(testkit::Harness::DefaultContentRoot()) {}
+};
+
+TEST_P(EatenUnderAPileTest, ThePileAboveAnEatenEnemyFalls) {
+    const int index = leveltest::ShippedLevelIndex("Level5");
+    ASSERT_GE(index, 0);
+    engine::Prefs::SetInt("Recovery.Level", index);
+    ASSERT_TRUE(harness.StartGame("Gameplay"));
+    harness.Step(1);
+    std::vector<engine::Rigidbody*> enemies = Enemies();
+    ASSERT_EQ(enemies.size(), 5u);
+    harness.Step(9 * 60);
+    std::sort(enemies.begin(), enemies.end(), [](engine::Rigidbody* a, engine::Rigidbody* b) {
+        return a->position().y < b->position().y;
+    });
+    for (engine::Rigidbody* e : enemies)
+        ASSERT_TRUE(e->IsSleeping()) << e->gameObject().name();
+    auto* eaten = enemies[0]->GetComponent<game::Eatable>();
+    ASSERT_NE(eaten, nullptr);
+    const auto meanHeight = [&] {
+        float sum = 0.0f;
+        for (std::size_t i = 1; i < enemies.size(); ++i)
+            sum += enemies[i]->position().y;
+        return sum / static_cast<float>(enemies.size() - 1);
+    };
+    const float before = meanHeight();
+    if (GetParam()) {
+        eaten->Consume();
+    } else {
+        eaten->DisablePhysics();
+    }
+    harness.Step(4);  // three fixed steps
+    for (std::size_t i = 1; i < enemies.size(); ++i)
+        EXPECT_FALSE(enemies[i]->IsSleeping()) << enemies[i]->gameObject().name();
+    // The pit's heap settles into the gap (the enemies above it drop about a quarter metre).
+    harness.Step(60);
+    EXPECT_LT(meanHeight(), before - 0.1f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Level5, EatenUnderAPileTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& p) {
+                             return std::string(p.param ? "Swallowed" : "MealBegins");
+                         });
 
 }  // namespace
