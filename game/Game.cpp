@@ -63,6 +63,7 @@
 #include "game/sand/PlaneDeformer.h"
 #include "game/sand/Rock.h"
 #include "game/sand/SandSurface.h"
+#include "game/sand/SandWalls.h"
 #include "game/sand/ShapeData.h"
 #include "game/sand/ShapeType.h"
 #include "game/session/GameManager.h"
@@ -179,6 +180,7 @@ void RegisterTypes() {
     TypeRegistry::Component<Level>("Level");
     TypeRegistry::Component<PlaneDeformer>("PlaneDeformer");
     TypeRegistry::Component<SandSurface>("SandSurface");
+    TypeRegistry::Component<SandWalls>("SandWalls");
     TypeRegistry::Component<Rock>("Rock");
     TypeRegistry::Component<PlayerEating>("PlayerEating");
     TypeRegistry::Component<Eatable>("Eatable");

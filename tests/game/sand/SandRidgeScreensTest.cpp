@@ -1,8 +1,9 @@
 // Two trenches dug side by side leave a thin ridge of sand between them, drawn through Mesa
 // offscreen as the player sees it: the ridge stays whole along its length and no sliver of
 // sand shows on either floor, for trenches along the grid and across it. One trench at angles
-// across the grid meets the undug sand along a smooth edge on both walls. With
-// BURROW_SCREENS_DIR set the frames are written there as PNGs. Skips without any GL.
+// across the grid meets the undug sand along a smooth edge on both walls, and trenches dug to
+// the plane's edges end in walls of sand. With BURROW_SCREENS_DIR set the frames are written
+// there as PNGs. Skips without any GL.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -242,5 +243,30 @@ INSTANTIATE_TEST_SUITE_P(Directions, SandWall,
                                            RidgeCase{"steep_back", 112.0f},
                                            RidgeCase{"slanted_back", 130.0f},
                                            RidgeCase{"upright_back", 100.0f}));
+
+using SandEdge = SandRidge;
+
+// Trenches dug out past all four edges of the plane end in the block's side walls: nowhere in
+// the frame does the camera's background show, neither at the sand's sides (beyond them at the
+// floor's depth, which the view reaches) nor at its top and bottom.
+TEST_F(SandEdge, ATrenchDugToAnEdgeEndsInAWallOfSand) {
+    engine::Camera::main()->SetBackgroundColor(engine::Color(0.0f, 0.0f, 1.0f, 1.0f));
+    level->DeformAlongLine(Vector3(-6.0f, 1.0f, 0.0f), Vector3(6.0f, 1.0f, 0.0f), kDigRadius, 8.0f);
+    level->DeformAlongLine(Vector3(0.5f, -9.0f, 0.0f), Vector3(0.5f, 9.0f, 0.0f), kDigRadius, 8.0f);
+    harness.Step(2);
+    std::vector<std::uint8_t> rgba;
+    ASSERT_NO_FATAL_FAILURE(ReadFrame("sand_edge_walls", rgba));
+    int sky = 0;
+    for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
+        if (rgba[i] < 40 && rgba[i + 1] < 40 && rgba[i + 2] > 200) ++sky;
+    }
+    EXPECT_EQ(sky, 0) << "the background shows through where a trench meets an edge";
+    // The ends of the side trench are sand, lit as a wall, not a hole in the picture.
+    for (const float x : {-3.9f, 3.9f}) {
+        EXPECT_TRUE(At(rgba, Vector3(x, 1.0f, 3.0f),
+                       [](int r, int g, int b) { return r > 60 && r > g && g > b; }))
+            << "no sand wall at x " << x;
+    }
+}
 
 }  // namespace
