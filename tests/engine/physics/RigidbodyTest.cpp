@@ -4,6 +4,7 @@
 #include <ostream>
 #include <string>
 
+#include "engine/content/ProjectSettings.h"
 #include "engine/core/Destroy.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Time.h"
@@ -176,7 +177,13 @@ INSTANTIATE_TEST_SUITE_P(Moves, PhysicsKinematicSleep, ::testing::Values(true, f
 
 // What a ball asleep on another body does when that body goes away. Bullet leaves a sleeper
 // asleep when what it rests on leaves the world, so it would hang in the air.
-enum class Removal { DestroyObject, DeactivateObject, DestroyCollider, DestroyRigidbody };
+enum class Removal {
+    DestroyObject,
+    DeactivateObject,
+    DestroyCollider,
+    DestroyRigidbody,
+    LayerKeptApart
+};
 
 struct RemovalCase {
     const char* name;
@@ -189,7 +196,10 @@ void PrintTo(const RemovalCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class PhysicsBodyRemoval : public PhysicsTest, public ::testing::WithParamInterface<RemovalCase> {};
+class PhysicsBodyRemoval : public PhysicsTest, public ::testing::WithParamInterface<RemovalCase> {
+protected:
+    ~PhysicsBodyRemoval() override { engine::ProjectSettings::Reset(); }
+};
 
 TEST_P(PhysicsBodyRemoval, ABallAsleepOnABodyFallsWhenTheBodyGoes) {
     const RemovalCase& c = GetParam();
@@ -219,6 +229,10 @@ TEST_P(PhysicsBodyRemoval, ABallAsleepOnABodyFallsWhenTheBodyGoes) {
         case Removal::DestroyRigidbody:
             engine::Destroy(*below);
             break;
+        case Removal::LayerKeptApart:
+            engine::ProjectSettings::SetLayersCollide(0, 12, false);
+            block.gameObject().SetLayer(12);
+            break;
     }
     StepFixed(3);
     if (c.falls) {
@@ -243,7 +257,10 @@ INSTANTIATE_TEST_SUITE_P(
         RemovalCase{"KinematicDestroyed", true, Removal::DestroyObject, true},
         RemovalCase{"KinematicDeactivated", true, Removal::DeactivateObject, true},
         RemovalCase{"KinematicLosesItsCollider", true, Removal::DestroyCollider, true},
-        RemovalCase{"KinematicLosesItsRigidbody", true, Removal::DestroyRigidbody, false}),
+        RemovalCase{"KinematicLosesItsRigidbody", true, Removal::DestroyRigidbody, false},
+        // Moved to a layer the ball's does not meet.
+        RemovalCase{"DynamicOnALayerKeptApart", false, Removal::LayerKeptApart, true},
+        RemovalCase{"KinematicOnALayerKeptApart", true, Removal::LayerKeptApart, true}),
     [](const ::testing::TestParamInfo<RemovalCase>& p) { return std::string(p.param.name); });
 
 TEST_F(PhysicsBody, SettingTheVelocityABodyHasWakesNothing) {
