@@ -6,6 +6,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Destroy.h"
 #include "engine/core/Find.h"
+#include "engine/core/Ref.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "testing/AllocationCounter.h"
@@ -114,15 +115,15 @@ TEST_F(LifecycleTest, SwitchingATreeOnAndOffAllocatesNothingOnceWarm) {
         all.push_back(mid.AddComponent<Toggled>());
     }
     struct Follower : Behaviour {
-        GameObject* other = nullptr;
+        Ref<GameObject> other;
         void OnEnable() override {
-            if (other != nullptr) other->SetActive(true);
+            if (GameObject* g = other.get()) g->SetActive(true);
         }
         void OnDisable() override {
-            if (other != nullptr) other->SetActive(false);
+            if (GameObject* g = other.get()) g->SetActive(false);
         }
     };
-    root.AddComponent<Follower>()->other = &other;
+    root.AddComponent<Follower>()->other = other;
     Toggled& inOther = *other.AddComponent<Toggled>();
     harness.Step();
     root.SetActive(false);
