@@ -13,15 +13,6 @@ import { promisify } from 'node:util';
 import assert from 'node:assert/strict';
 import { root, serve, launch, phone540, open, takeOptions } from './browser.mjs';
 
-// Levels whose physics state differs in the last bits between the native build (glibc's libm)
-// and the browser's (musl's): a float atan2 or sincos inside Bullet's internal-edge contact
-// correction rounds differently, and the difference grows. A native run on musl's libm matches
-// the page bit for bit on every level. What a player sees is compared for these too.
-export const libmRounding = new Set([
-  'Level4', 'Level8', 'Level9', 'Level11', 'Level21', 'Level23', 'Level24', 'Level28', 'Level34',
-  'SandBooster1', 'ShieldBooster1',
-]);
-
 // Each shipped level with a winning script, looked up by name in the level list of the Gameplay
 // scene (so a reordered or longer list still pairs every level with its own script), with the
 // frames to play: the script's last input and time to roll, eat and settle.
@@ -90,12 +81,11 @@ export async function compareLevels({ browser, url, native, content, names = [],
       }
       const same = web.StateHash === nat.StateHash && web.StateTrace === nat.StateTrace;
       if (!problem && same) identical++;
-      if (!problem && !same && !libmRounding.has(name)) {
+      if (!problem && !same) {
         const a = nat.StateTrace.split(' '), b = web.StateTrace.split(' ');
         const first = a.findIndex((h, k) => h !== b[k]);
         problem = `${name} (${script}): the physics state differs ` +
-          (first < 0 ? 'at the end' : `from frame ${(first + 1) * 60}`) + '; if it is libm ' +
-          'rounding (a native run on musl\'s libm matches the page), list it in libmRounding';
+          (first < 0 ? 'at the end' : `from frame ${(first + 1) * 60}`);
       }
       if (problem) problems.push(problem);
       onLevel(name, problem, same);
@@ -123,10 +113,9 @@ if (process.argv[1] && path.resolve(process.argv[1]) === fileURLToPath(import.me
   try {
     const { identical, count } = await compareLevels({
       browser, url: server.url, native, content, names: argv,
-      onLevel: (name, problem, same) => {
+      onLevel: (name, problem) => {
         if (problem) failed++; else passed++;
-        console.log(problem ? `FAIL ${problem.split('\n').join('\n     ')}` :
-          `ok   ${name}${same ? '' : ' (what a player sees; the physics state differs by libm rounding)'}`);
+        console.log(problem ? `FAIL ${problem.split('\n').join('\n     ')}` : `ok   ${name}`);
       },
     });
     console.log(`parity: physics state identical for ${identical} of ${count} levels in ` +
