@@ -86,7 +86,7 @@ bool IsSandHeightfield(const btCollisionObject& object) {
 
 void SandRaycast(const btCollisionObject& sand, const btVector3& fromWorld,
                  const btVector3& toWorld, btCollisionWorld::RayResultCallback& result) {
-    assert(IsSandHeightfield(sand));
+    assert(IsSandHeightfield(sand) && "not a sand heightfield with a grid");
     if (!IsSandHeightfield(sand)) return;
     const MeshShape* mesh = MeshShape::Of(sand.getCollisionShape());
     const auto& field = static_cast<const btHeightfieldTerrainShape&>(*sand.getCollisionShape());
@@ -172,7 +172,6 @@ void SandRaycast(const btCollisionObject& sand, const btVector3& fromWorld,
         }
         if (x < 0 || x > lastX || z < 0 || z > lastZ) break;
     }
-    return;
 }
 
 }  // namespace engine::physics_detail
