@@ -23,6 +23,10 @@ using engine::Vector3;
 // The walls reach this far below the floor, so that no pixel of sky shows along the seam where
 // a floor dug to the edge meets its wall.
 constexpr float kBelowFloor = 0.02f;
+// How far the flat sand reaches past a walled edge: the view of a phone down to 9:20 (360 x 800)
+// reaches 0.2 m past the top and bottom edges of an 8 x 14 plane; a screen as narrow as 9:25
+// still sees sand.
+constexpr float kBeyond = 2.0f;
 
 }  // namespace
 
@@ -44,18 +48,14 @@ std::unique_ptr<engine::Mesh> SandWalls::Build(Vector2 size, float floorY, const
     std::vector<Vector3> vertices, normals;
     std::vector<engine::Vector2> uv;
     std::vector<int> triangles;
-    for (int side = 0; side < 4; ++side) {
-        if (!edges[side]) continue;
-        const Vector2 a = ends[side][0], b = ends[side][1];
-        const Vector3 n = Vector3(-(b.y - a.y), 0.0f, b.x - a.x).Normalized();
+    // One flat quad, corners in order around it, facing n.
+    const auto quad = [&](const Vector3(&corners)[4], Vector3 n) {
         const int base = static_cast<int>(vertices.size());
-        const Vector3 quad[4] = {
-            {a.x, 0.0f, a.y}, {b.x, 0.0f, b.y}, {b.x, lowest, b.y}, {a.x, lowest, a.y}};
-        const Vector2 quadUv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        const Vector2 cornerUv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
         for (int i = 0; i < 4; ++i) {
-            vertices.push_back(quad[i]);
+            vertices.push_back(corners[i]);
             normals.push_back(n);
-            uv.push_back(quadUv[i]);
+            uv.push_back(cornerUv[i]);
         }
         // Front faces wind clockwise seen from in front, which puts Cross(b - a, c - a) along n.
         const auto face = [&](int p, int q, int r) {
@@ -65,6 +65,17 @@ std::unique_ptr<engine::Mesh> SandWalls::Build(Vector2 size, float floorY, const
         };
         face(base, base + 1, base + 2);
         face(base, base + 2, base + 3);
+    };
+    for (int side = 0; side < 4; ++side) {
+        if (!edges[side]) continue;
+        const Vector2 a = ends[side][0], b = ends[side][1];
+        const Vector3 n = Vector3(-(b.y - a.y), 0.0f, b.x - a.x).Normalized();
+        quad({{a.x, 0.0f, a.y}, {b.x, 0.0f, b.y}, {b.x, lowest, b.y}, {a.x, lowest, a.y}}, n);
+        // The flat sand beyond the edge, out past its corners.
+        const Vector3 out = n * -kBeyond;
+        const Vector3 along = Vector3(b.x - a.x, 0.0f, b.y - a.y).Normalized() * kBeyond;
+        const Vector3 a0 = Vector3(a.x, 0.0f, a.y) - along, b0 = Vector3(b.x, 0.0f, b.y) + along;
+        quad({a0, b0, b0 + out, a0 + out}, Vector3::Up());
     }
     auto mesh = std::make_unique<engine::Mesh>();
     mesh->SetName("SandWalls");
