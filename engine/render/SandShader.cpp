@@ -70,8 +70,11 @@ void main() {
     // The triangles only approximate the curved wall: seen at an angle, the point of a triangle
     // drawn here lies in front of or behind the true wall by a different amount in every cell,
     // which, through the perspective, moves a band on the reach sideways into teeth. Follow the
-    // view ray to where it meets the true wall instead (one Newton step, with the reach's slope
-    // on this triangle from the screen derivatives).
+    // view ray to where it meets the true wall instead (Newton steps along the ray, with the
+    // reach's slope on this triangle from the screen derivatives). One step is not enough at a
+    // rim: where the profile starts flat, the first step runs on to the surface's level as if
+    // the sand there were undug, and a second is needed to come back to the rim (one step left a
+    // comb of dark spikes along the rims of walls facing the camera, one per cell).
     vec2 dx = dFdx(v_local.xz);
     vec2 dy = dFdy(v_local.xz);
     vec2 dr = vec2(dFdx(reach0), dFdy(reach0));
@@ -83,12 +86,18 @@ void main() {
             ? vec2(dy.y * dr.x - dx.y * dr.y, dx.x * dr.y - dy.x * dr.x) / det
             : vec2(0.0);
         float along = dot(slope, v_ray.xz);
-        float k = clamp(reach0, 0.0, 1.0);
-        float gap = v_local.y + depth * Profile(reach0);
-        float rate = v_ray.y + depth * 6.0 * k * (1.0 - k) * along;
-        float t = abs(rate) > 1e-6 ? -gap / rate : 0.0;
         // Never farther than a cell or two along the plane.
-        reachAt += clamp(t * along, -0.5, 0.5);
+        float reachOff = 0.0;
+        for (int i = 0; i < 3; ++i) {
+            float r = reach0 + reachOff;
+            float k = clamp(r, 0.0, 1.0);
+            float s = abs(along) > 1e-9 ? reachOff / along : 0.0;
+            float gap = v_local.y + s * v_ray.y + depth * Profile(r);
+            float rate = v_ray.y + depth * 6.0 * k * (1.0 - k) * along;
+            float t = abs(rate) > 1e-6 ? -gap / rate : 0.0;
+            reachOff = clamp(reachOff + t * along, -0.5, 0.5);
+        }
+        reachAt += reachOff;
     }
 
     // The depth as the dig made it (the fraction of the way down), smooth from pixel to pixel.

@@ -45,6 +45,11 @@ constexpr float kFloorDepth = 4.0f;
 struct RidgeCase {
     const char* name;
     float degrees;  // the trenches' direction from the x axis
+    float radius = kDigRadius;
+    // Where the trench's middle is seen: the camera stands this far to the left of it and below
+    // it, so that the view meets its walls at a slant, as off the middle of the screen.
+    float viewX = 0.0f;
+    float viewY = 0.0f;
 };
 
 std::ostream& operator<<(std::ostream& os, const RidgeCase& c) {
@@ -194,13 +199,24 @@ TEST_P(SandWall, MeetsTheSandAlongAStraightEdge) {
     const float a = GetParam().degrees * 3.14159265f / 180.0f;
     const Vector3 along(std::cos(a), std::sin(a), 0.0f);
     const float half = 5.0f;
-    level->DeformAlongLine(along * -half, along * half, kDigRadius, 8.0f);
+    engine::Camera::main()->transform().SetPosition(
+        Vector3(-GetParam().viewX, -GetParam().viewY, -10.0f));
+    level->DeformAlongLine(along * -half, along * half, GetParam().radius, 8.0f);
     harness.Step(2);
     std::vector<std::uint8_t> rgba;
     ASSERT_NO_FATAL_FAILURE(ReadFrame(std::string("sand_wall_") + GetParam().name, rgba));
     // The undug sand's brightness, darkest grain included, from a corner the trench misses.
-    const Vector3 clear = along * 2.0f + Vector3(-along.y, along.x, 0.0f) * 3.5f;
-    const Vector3 cs = engine::Camera::main()->WorldToScreenPoint(clear);
+    // (the first of these points, either side of the trench, that lies inside the frame)
+    const Vector3 across(-along.y, along.x, 0.0f);
+    const auto inside = [](Vector3 p) {
+        return p.x >= 21.0f && p.x <= kWidth - 22.0f && p.y >= 21.0f && p.y <= kHeight - 22.0f;
+    };
+    Vector3 cs(-1.0f, -1.0f, 0.0f);
+    for (const float out : {3.5f, -3.5f, 3.0f, -3.0f, 2.6f, -2.6f}) {
+        cs = engine::Camera::main()->WorldToScreenPoint(along * 2.0f + across * out);
+        if (inside(cs)) break;
+    }
+    ASSERT_TRUE(inside(cs)) << "no undug sand in the frame to compare with";
     const int cx = static_cast<int>(cs.x);
     const int cy = kHeight - 1 - static_cast<int>(cs.y);
     float sandLeast = 255.0f;
@@ -217,6 +233,20 @@ TEST_P(SandWall, MeetsTheSandAlongAStraightEdge) {
     const int top = kHeight - 1 - static_cast<int>(std::max(s0.y, s1.y));
     const int bottom = kHeight - 1 - static_cast<int>(std::min(s0.y, s1.y));
     ASSERT_GT(bottom - top, 40) << "the trench runs too flat across the screen for rows";
+    // No thin dark line crosses the undug sand (a rim's comb of spikes, one per cell): no pixel
+    // well darker than the sand three pixels to either side of it.
+    int spikes = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        const auto bright = [&](int x) {
+            const std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * kWidth + x) * 4];
+            return 0.3f * p[0] + 0.59f * p[1] + 0.11f * p[2];
+        };
+        for (int x = 3; x + 3 < kWidth; ++x) {
+            const float side = std::min(bright(x - 3), bright(x + 3));
+            spikes += side >= sandLeast && bright(x) < side - 12.0f ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(spikes, 0) << "thin dark lines cross the sand along the rims";
     for (const int step : {1, -1}) {
         std::vector<float> cols;
         for (int row = top; row <= bottom; ++row) {
@@ -242,7 +272,10 @@ INSTANTIATE_TEST_SUITE_P(Directions, SandWall,
                                            RidgeCase{"steep", 70.0f},
                                            RidgeCase{"steep_back", 112.0f},
                                            RidgeCase{"slanted_back", 130.0f},
-                                           RidgeCase{"upright_back", 100.0f}));
+                                           RidgeCase{"upright_back", 100.0f},
+                                           // a start line's narrower trench, off the middle
+                                           // of the screen as in Level2
+                                           RidgeCase{"narrow_back", 135.0f, 1.0f, 0.5f, 1.5f}));
 
 using SandEdge = SandRidge;
 
