@@ -73,6 +73,7 @@ void PhysicsWorld::RemoveBody(Rigidbody& rb) {
     }
     const std::vector<JointRecord*> linked = b->joints;
     for (JointRecord* j : linked) {
+        w.WakeLinked(*j, b);
         w.DetachJoint(*j);
         w.MarkJoint(*j);
     }

@@ -380,6 +380,7 @@ struct PhysicsWorld::Impl {
     // WorldJoints.cpp
     void MarkJoint(JointRecord& j);
     void DetachJoint(JointRecord& j);
+    void WakeLinked(const JointRecord& j, const BodyRecord* gone);
     void RebuildJoint(JointRecord& j);
     void DetectJointChanges();
     void ApplySprings(float dt);

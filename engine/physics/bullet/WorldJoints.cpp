@@ -45,6 +45,7 @@ void PhysicsWorld::RemoveJoint(Joint& joint) {
     if (impl_ == nullptr || joint.record_ == nullptr) return;
     Impl& w = *impl_;
     JointRecord* j = joint.record_;
+    w.WakeLinked(*j, nullptr);
     w.DetachJoint(*j);
     j->joint = nullptr;
     joint.record_ = nullptr;
@@ -85,6 +86,18 @@ void PhysicsWorld::Impl::DetachJoint(JointRecord& j) {
     }
     j.a = j.b = nullptr;
     j.linked = false;
+}
+
+// Wakes the bodies the joint links, but gone, that sleep: a body asleep on a joint stays where
+// the joint held it until something wakes it (Bullet's islands do not see the joint go).
+void PhysicsWorld::Impl::WakeLinked(const JointRecord& j, const BodyRecord* gone) {
+    for (BodyRecord* b : {j.a, j.b}) {
+        if (b == nullptr || b == gone || !b->inWorld || b->kinematic || b->body->isActive()) {
+            continue;
+        }
+        b->body->activate(true);
+        disturbed = true;
+    }
 }
 
 // Anchor of a body's object (local, scaled with it) in the body's centre-of-mass frame.

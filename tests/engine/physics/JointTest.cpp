@@ -1,5 +1,7 @@
 // Joints: the spring's period, and hinge links that hold a rope together until destroyed.
 #include <cmath>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "engine/core/Destroy.h"
@@ -154,6 +156,50 @@ TEST_F(PhysicsTest, PhysicsJointRopeHangsAndDestroyingALinkLetsTheRestFall) {
     EXPECT_LT(rope[2]->position().y, before - 3.0f);
     EXPECT_GT(rope[1]->position().y, -3.0f) << "the part above the cut stays hung";
 }
+
+// What hangs asleep on a joint falls when the joint goes: a rope at rest cut by destroying a
+// link (as the rope cutter does), and a weight on a spring whose spring goes.
+struct CutCase {
+    const char* name;
+    bool rope;
+};
+
+void PrintTo(const CutCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PhysicsJointCutAtRest : public PhysicsTest, public ::testing::WithParamInterface<CutCase> {};
+
+TEST_P(PhysicsJointCutAtRest, WhatHangsAsleepFallsWhenItsJointGoes) {
+    const CutCase& c = GetParam();
+    Rigidbody* held = nullptr;
+    engine::Joint* cut = nullptr;
+    if (c.rope) {
+        std::vector<Rigidbody*> rope = HangRope(4);
+        held = rope[3];
+        cut = rope[3]->GetComponent<engine::HingeJoint>();
+    } else {
+        held = &Ball({0, -1, 0}, 0.2f, 1.0f);
+        auto* spring = held->gameObject().AddComponent<engine::SpringJoint>();
+        spring->spring = 40.0f;
+        spring->damper = 2.0f;
+        spring->autoConfigureConnectedAnchor = false;
+        spring->connectedAnchor = {0, 0, 0};
+        cut = spring;
+    }
+    StepSeconds(6.0);
+    ASSERT_TRUE(held->IsSleeping());
+    const float before = held->position().y;
+    engine::Destroy(cut);
+    StepSeconds(0.5);
+    EXPECT_LT(held->position().y, before - 0.8f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Joints, PhysicsJointCutAtRest,
+                         ::testing::Values(CutCase{"RopeLink", true}, CutCase{"Spring", false}),
+                         [](const ::testing::TestParamInfo<CutCase>& p) {
+                             return std::string(p.param.name);
+                         });
 
 }  // namespace
 }  // namespace physicstest
