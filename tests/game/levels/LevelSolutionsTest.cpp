@@ -112,8 +112,8 @@ const Solution kSolutions[] = {
     {"Level3", "input/idle.json", "Playing", 450},
     // a rope holds a meal above the ball
     {"Level4", "input/level4_win.json", "Complete", 450},
-    // The ball has grown twice when it comes to rest beside the last two enemies, a sand ridge
-    // between.
+    // The ball has grown when it comes to rest short of the last enemy, a sand ridge between: a
+    // second stroke across the ridge lets it roll on.
     {"Level4", "input/level4_grown_ball.json", "Complete", 600},
     {"Level4", "input/idle.json", "Playing", 450},
     // five meals in a column, spikes across the way
