@@ -74,7 +74,9 @@ void main() {
     // reach's slope on this triangle from the screen derivatives). One step is not enough at a
     // rim: where the profile starts flat, the first step runs on to the surface's level as if
     // the sand there were undug, and a second is needed to come back to the rim (one step left a
-    // comb of dark spikes along the rims of walls facing the camera, one per cell).
+    // comb of dark spikes along the rims of walls facing the camera, one per cell). A third
+    // changes nothing to be seen and made the drawn frame a seventh dearer on a software
+    // renderer.
     vec2 dx = dFdx(v_local.xz);
     vec2 dy = dFdy(v_local.xz);
     vec2 dr = vec2(dFdx(reach0), dFdy(reach0));
@@ -88,7 +90,7 @@ void main() {
         float along = dot(slope, v_ray.xz);
         // Never farther than a cell or two along the plane.
         float reachOff = 0.0;
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < 2; ++i) {
             float r = reach0 + reachOff;
             float k = clamp(r, 0.0, 1.0);
             float s = abs(along) > 1e-9 ? reachOff / along : 0.0;
