@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "engine/content/TypeRegistry.h"
-#include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
@@ -20,17 +19,6 @@ constexpr float kMinRate = 0.1f;
 // Half the box's depth along the fan's forward axis, in metres.
 constexpr float kHalfDepth = 2.0f;
 
-// The outermost free body that carries body in its hierarchy (a soft ball's centre for one of
-// its ring nodes), or body itself.
-engine::Rigidbody* OuterBody(engine::Rigidbody* body) {
-    engine::Rigidbody* outer = body;
-    for (const engine::Transform* t = body->transform().parent(); t != nullptr; t = t->parent()) {
-        engine::Rigidbody* above = t->gameObject().GetComponent<engine::Rigidbody>();
-        if (above != nullptr && !above->isKinematic) outer = above;
-    }
-    return outer;
-}
-
 }  // namespace
 
 void FanController::FixedUpdate() {
@@ -43,7 +31,6 @@ void FanController::FixedUpdate() {
                                kHalfDepth);
     engine::Physics::OverlapBox(centre, half, found_, t.rotation(), playerLayer.value);
     blown_.clear();
-    sheltered_.clear();
     const float sway =
         std::sin(engine::Time::time() * std::max(randomChangeTime, kMinRate)) * horizontalForce;
     for (engine::Collider* collider : found_) {
@@ -52,23 +39,15 @@ void FanController::FixedUpdate() {
         // A body with several colliders in the box is blown once.
         if (std::find(blown_.begin(), blown_.end(), body) != blown_.end()) continue;
         blown_.push_back(body);
-        if (Sheltered(OuterBody(body))) continue;
+        const engine::Vector3 towards = body->worldCenterOfMass() - p;
+        if (engine::Physics::Raycast(p, towards, towards.Magnitude(), sandLayer.value,
+                                     engine::QueryTriggerInteraction::Ignore)) {
+            continue;
+        }
         if (engine::Vector3::Dot(body->velocity(), up) < maxUpwardSpeed)
             body->AddForce(up * upwardForce, engine::ForceMode::Acceleration);
         body->AddForce(right * sway, engine::ForceMode::Acceleration);
     }
-}
-
-bool FanController::Sheltered(engine::Rigidbody* outer) {
-    for (const auto& [seen, behind] : sheltered_) {
-        if (seen == outer) return behind;
-    }
-    const engine::Vector3 p = transform().position();
-    const engine::Vector3 towards = outer->worldCenterOfMass() - p;
-    const bool behind = engine::Physics::Raycast(p, towards, towards.Magnitude(), sandLayer.value,
-                                                 engine::QueryTriggerInteraction::Ignore);
-    sheltered_.emplace_back(outer, behind);
-    return behind;
 }
 
 void FanController::Reflect(engine::TypeBuilder<FanController>& t) {

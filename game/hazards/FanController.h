@@ -1,6 +1,5 @@
 #pragma once
 
-#include <utility>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -17,8 +16,6 @@ namespace game {
 
 // A fan: every fixed step it blows the free bodies in the box in front of it (along its up
 // axis) upwards and rocks them from side to side, unless sand lies between the fan and a body.
-// Bodies carried by another free body (a soft ball's ring) are sheltered or not as that one is,
-// so a soft ball feels the wind as one ball.
 class FanController : public engine::Behaviour {
 public:
     // Metres: the wind box's length along the fan's up axis.
@@ -43,14 +40,9 @@ public:
     static void Reflect(engine::TypeBuilder<FanController>& t);
 
 private:
-    // Whether sand lies between the fan and the body's centre of mass; asked once a step per body.
-    bool Sheltered(engine::Rigidbody* outer);
-
-    // Reused every step: the box's colliders, the bodies already blown this step and the outer
-    // bodies whose shelter is known.
+    // Reused every step: the box's colliders and the bodies already blown this step.
     std::vector<engine::Collider*> found_;
     std::vector<engine::Rigidbody*> blown_;
-    std::vector<std::pair<engine::Rigidbody*, bool>> sheltered_;
 };
 
 }  // namespace game

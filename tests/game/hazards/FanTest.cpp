@@ -1,14 +1,12 @@
 // Fans in the sand: the wind lifts a ball in its box up to a speed limit, sand between the fan
 // and a ball shelters it until dug away, a narrow box is half a metre wide, and a body is blown
-// once however many of its colliders stand in the box, and a soft ball is sheltered as one ball.
+// once however many of its colliders stand in the box.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <ostream>
-#include <string>
 
 #include "engine/core/LayerMask.h"
-#include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 #include "game/hazards/FanController.h"
@@ -102,53 +100,5 @@ INSTANTIATE_TEST_SUITE_P(Widths, FanWidth,
                                            WidthCase{0.0f, 0.35f, false},   //
                                            WidthCase{2.0f, 0.9f, true},     //
                                            WidthCase{2.0f, 1.2f, false}));  //
-
-// A soft ball is sheltered as one ball: its ring is blown when its centre is, and held when its
-// centre is, whatever stands between the fan and a ring body alone.
-struct ShelterCase {
-    const char* name;
-    float shelterX;  // a thin block of sand across the line to the centre (0) or to the ring body
-    bool blown;
-};
-
-std::ostream& operator<<(std::ostream& os, const ShelterCase& c) {
-    return os << c.name;
-}
-
-class FanSoftBall : public FanTest, public ::testing::WithParamInterface<ShelterCase> {};
-
-TEST_P(FanSoftBall, ARingIsShelteredAsItsCentreIs) {
-    const ShelterCase& c = GetParam();
-    game::FanController& fan = Fan(0.0f, -6.0f);
-    fan.maxUpwardSpeed = 1000.0f;
-    // A weightless centre with one ring body beside it, both in the box, in a dug trench.
-    GameObject& ball = Make("Ball", 0.0f, -4.0f);
-    auto* centre = ball.AddComponent<Rigidbody>();
-    centre->useGravity = false;
-    ball.AddComponent<engine::SphereCollider>()->radius = 0.3f;
-    GameObject* node = GameObject::Create("Node", &ball.transform());
-    node->transform().SetLocalPosition(Vector3(0.5f, 0.0f, 0.0f));
-    auto* ring = node->AddComponent<Rigidbody>();
-    ring->mass = 0.01f;
-    ring->useGravity = false;
-    node->AddComponent<engine::SphereCollider>()->radius = 0.1f;
-    // Halfway up, the line to the centre passes x 0 and the line to the ring body x 0.25.
-    GameObject& shelter = Make("Shelter", c.shelterX, -5.0f);
-    shelter.SetLayer(engine::LayerMask::NameToLayer("Sand"));
-    shelter.AddComponent<engine::BoxCollider>()->size = Vector3(0.1f, 0.1f, 1.0f);
-    Begin();
-    Dig(0.0f, -6.0f, 0.0f, -2.0f);
-    harness.Step(12);  // 10 fixed steps
-    const float expected = c.blown ? 30.0f * 0.2f : 0.0f;
-    EXPECT_NEAR(centre->velocity().y, expected, 30.0f * 0.02f + 0.01f);
-    EXPECT_NEAR(ring->velocity().y, expected, 30.0f * 0.02f + 0.01f);
-}
-
-INSTANTIATE_TEST_SUITE_P(Shelters, FanSoftBall,
-                         ::testing::Values(ShelterCase{"CentreSheltered", 0.0f, false},
-                                           ShelterCase{"RingBodySheltered", 0.25f, true}),
-                         [](const ::testing::TestParamInfo<ShelterCase>& p) {
-                             return std::string(p.param.name);
-                         });
 
 }  // namespace
